@@ -43,4 +43,17 @@ std::optional<Text> ComposeSegmentCommand(std::string_view tsPath, std::string_v
                  *length, " ", *segments});
 }
 
+bool ExpandsVariable(std::string_view line, const std::function<bool(std::string_view)>& defined) {
+    size_t open = line.find('%');
+    while (open != std::string_view::npos) {
+        size_t close = line.find('%', open + 1);
+        if (close == std::string_view::npos) return false;
+        std::string_view name = line.substr(open + 1, close - open - 1);
+        name = name.substr(0, name.find(':'));
+        if (!name.empty() && defined(name)) return true;
+        open = close;
+    }
+    return false;
+}
+
 }  // namespace torvane

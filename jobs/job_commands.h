@@ -1,6 +1,7 @@
 // The ffmpeg command lines of the two jobs. Pure.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "common/text.h"
@@ -28,5 +29,10 @@ std::optional<Text> ComposeTsCommand(std::string_view mp4Path, std::string_view 
 std::optional<Text> ComposeSegmentCommand(std::string_view tsPath, std::string_view outputFolder,
                                           std::string_view playlistName, std::string_view segmentLength,
                                           std::string_view videoName);
+
+// Whether cmd.exe, reading `line` as typed, would replace some part of it: a %NAME% whose NAME (up to a ':' of
+// the substring and replace forms) is a defined variable. cmd does this even inside quotes, so quoting cannot
+// protect a path. A lone % and %NAME% of an undefined NAME stay as they are, and cmd reads on from the second %.
+bool ExpandsVariable(std::string_view line, const std::function<bool(std::string_view)>& defined);
 
 }  // namespace torvane

@@ -90,3 +90,26 @@ TEST(ComposeSegmentCommand, Table) {
         EXPECT_EQ(ComposeSegmentCommand(c.ts, c.folder, c.playlist, c.length, c.video), c.command)
             << c.folder << " | " << c.playlist << " | " << c.length << " | " << c.video;
 }
+
+TEST(ExpandsVariable, OnlyADefinedVariableBetweenTwoPercents) {
+    auto defined = [](std::string_view name) {
+        for (const char* v : {"USERNAME", "PATH", "TEMP"})
+            if (name == v) return true;
+        return false;
+    };
+    struct Case {
+        const char* line;
+        bool expands;
+    } cases[] = {
+        {"ffmpeg -i D:\\%USERNAME%\\a.mp4", true},
+        {"ffmpeg -i \"D:\\my %PATH% dir\\a.mp4\"", true},
+        {"ffmpeg -i %PATH:~0,3%.mp4", true},
+        {"ffmpeg -i D:\\100%.mp4", false},
+        {"ffmpeg -i D:\\%NOSUCH%\\a.mp4", false},
+        {"ffmpeg -i D:\\%%\\a.mp4", false},
+        {"ffmpeg -i a%b%PATH%.mp4", true},  // cmd reads on from the second %
+        {"ffmpeg ... D:\\out\\clip%03d.ts", false},
+        {"ffmpeg ... D:\\x%TEMP\\clip%03d.ts", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ExpandsVariable(c.line, defined), c.expands) << c.line;
+}

@@ -1,0 +1,69 @@
+#include "console/run_progress.h"
+
+#include <algorithm>
+
+namespace torvane {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits at `at`, at least one; their value saturates rather than overflows.
+std::optional<long long> Digits(std::string_view text, size_t& at, size_t maxDigits = 12) {
+    size_t start = at;
+    long long value = 0;
+    while (at < text.size() && IsDigit(text[at])) {
+        if (at - start < maxDigits) value = value * 10 + (text[at] - '0');
+        ++at;
+    }
+    if (at == start) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<long long> ParseFfmpegTime(std::string_view text) {
+    size_t at = 0;
+    bool negative = !text.empty() && text[0] == '-';
+    if (negative) ++at;
+    auto hours = Digits(text, at);
+    if (!hours || at >= text.size() || text[at++] != ':') return std::nullopt;
+    auto minutes = Digits(text, at);
+    if (!minutes || at >= text.size() || text[at++] != ':') return std::nullopt;
+    auto seconds = Digits(text, at);
+    if (!seconds) return std::nullopt;
+    long long hundredths = 0;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        size_t start = at;
+        while (at < text.size() && IsDigit(text[at])) {
+            if (at - start < 2) hundredths = hundredths * 10 + (text[at] - '0');
+            ++at;
+        }
+        if (at - start == 1) hundredths *= 10;
+    }
+    if (negative) return 0;
+    return ((*hours * 60 + *minutes) * 60 + *seconds) * 100 + hundredths;
+}
+
+void ProgressTracker::OnLine(std::string_view line) {
+    if (!durationSeen_) {
+        size_t at = line.find("Duration: ");
+        if (at != std::string_view::npos) {
+            durationSeen_ = true;
+            duration_ = ParseFfmpegTime(line.substr(at + 10));
+        }
+    }
+    size_t at = line.rfind("time=");
+    if (at != std::string_view::npos) {
+        if (auto t = ParseFfmpegTime(line.substr(at + 5))) time_ = t;
+    }
+}
+
+std::optional<int> ProgressTracker::Percent() const {
+    if (!duration_ || *duration_ <= 0 || !time_) return std::nullopt;
+    long long percent = *time_ * 100 / *duration_;
+    return static_cast<int>(std::clamp(percent, 0LL, 100LL));
+}
+
+}  // namespace torvane

@@ -1,0 +1,27 @@
+// How far ffmpeg has got, read from what it prints. Pure.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace torvane {
+
+// A time of ffmpeg's form HH:MM:SS.xx (any number of hour digits, any number of fraction digits) at the start
+// of `text`, in hundredths of a second; none for anything else, "N/A" included. A leading minus reads as 0.
+std::optional<long long> ParseFfmpegTime(std::string_view text);
+
+class ProgressTracker {
+public:
+    // One line of output, as it ended (by CR or LF). The first "Duration: " seen is the first input's;
+    // every "time=" is a progress report.
+    void OnLine(std::string_view line);
+    // The whole percent of the last report over the first input's duration, 0 to 100; none while either is
+    // unknown or the duration is N/A or zero.
+    std::optional<int> Percent() const;
+
+private:
+    bool durationSeen_ = false;
+    std::optional<long long> duration_, time_;
+};
+
+}  // namespace torvane
