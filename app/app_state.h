@@ -11,16 +11,7 @@ struct AppState {
     Text tsPath;         // derived when an MP4 is opened
     TextList nameParts;  // the pieces of the TS file name
     Text lastCommand;    // the command either job launched last
-    SECURITY_ATTRIBUTES stdinPipeAttrs{};
-    SECURITY_ATTRIBUTES stdoutPipeAttrs{};
-    // The launcher's pipe ends. Each is held here only while the launcher owns it; once closed or handed to an
-    // output pump the field is null again.
-    HANDLE stdinRead = nullptr;
-    HANDLE stdinWrite = nullptr;
-    HANDLE stdoutRead = nullptr;
-    HANDLE stdoutWrite = nullptr;
-    STARTUPINFOA childStartup{};
-    PROCESS_INFORMATION childProcess{};
+    // The run itself (its job, pipes, processes and pump) belongs to the main window, which shows it.
 };
 
 // Only valid between InitAppState and FreeAppState, and only on the user-interface thread.

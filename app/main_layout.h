@@ -28,14 +28,16 @@ enum class MainPart : int {
     切片时间,
     生成TS,
     生成切片,
-    分组框5,
+    分组框5,     // the run box's group; its caption tells the state of the run
     运行命令框,
+    停止,        // ends the running command; at the right end of 分组框5's caption row
 };
 
 inline constexpr int kFirstMainPart = static_cast<int>(MainPart::分组框1);
-inline constexpr int kMainPartCount = static_cast<int>(MainPart::运行命令框) - kFirstMainPart + 1;
+inline constexpr int kMainPartCount = static_cast<int>(MainPart::停止) - kFirstMainPart + 1;
 
-// The command of the popup item "生成jsd" of the hidden menu "工具".
+// The commands of the popup items of the hidden menu "工具".
 inline constexpr int kMenu生成jsd = 201;
+inline constexpr int kMenu停止运行 = 202;
 
 }  // namespace torvane

@@ -6,6 +6,7 @@
 #include "app/settings_file.h"
 #include "common/ui.h"
 #include "console/output_pump.h"
+#include "jobs/run_status.h"
 #include "jobs/segment_job.h"
 #include "jobs/selection.h"
 #include "jobs/ts_job.h"
@@ -19,11 +20,12 @@ constexpr int kOuterWidth = 508;
 constexpr int kOuterHeight = 539;
 constexpr int kIconResource = 1;
 
-enum class Kind { GroupBox, Label, Edit, Button };
+enum class Kind { GroupBox, Label, Edit, Button, RunBox };
 
 constexpr DWORD kPathBox = ES_LEFT | ES_AUTOHSCROLL;
 constexpr DWORD kNameBox = ES_CENTER | ES_AUTOHSCROLL;
-constexpr DWORD kRunBox = ES_LEFT | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL;
+// Written by the program only; the user reads, selects and copies.
+constexpr DWORD kRunBox = ES_LEFT | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_READONLY | WS_VSCROLL;
 
 struct ComponentRow {
     MainPart part;
@@ -57,7 +59,9 @@ constexpr ComponentRow kLayout[] = {
     {MainPart::生成TS, Kind::Button, In(MainPart::分组框3), 360, 21, 57, 30, "1.TS", 0},
     {MainPart::生成切片, Kind::Button, In(MainPart::分组框3), 424, 21, 59, 30, "2.切片", 0},
     {MainPart::分组框5, Kind::GroupBox, 0, 8, 288, 488, 216, "运行框", 0},
-    {MainPart::运行命令框, Kind::Edit, In(MainPart::分组框5), 7, 16, 472, 192, "", kRunBox},
+    // Above the run box, in the caption row, so that Tab reaches it before the box (which keeps Tab).
+    {MainPart::停止, Kind::Button, In(MainPart::分组框5), 420, 0, 59, 16, "停止", WS_DISABLED},
+    {MainPart::运行命令框, Kind::RunBox, In(MainPart::分组框5), 7, 16, 472, 192, "", kRunBox},
 };
 static_assert(sizeof kLayout / sizeof kLayout[0] == kMainPartCount, "one row per component");
 
@@ -65,11 +69,13 @@ struct MenuItem {
     const char* text;
     int command;
     bool visible, enabled, checked;
+    bool whileRunning;  // enabled only while a command runs
 };
 
 // The items of the hidden top-level menu "工具".
 constexpr MenuItem kToolsMenu[] = {
-    {"生成jsd", kMenu生成jsd, true, true, false},
+    {"生成jsd", kMenu生成jsd, true, true, false, false},
+    {"停止运行", kMenu停止运行, true, true, false, true},
 };
 
 MainWindow* g_mainWindow = nullptr;
@@ -139,17 +145,24 @@ HWND CreateComponent(HWND window, HWND parent, const ComponentRow& row, HFONT fo
         style |= SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX | SS_NOTIFY;
         break;
     case Kind::Edit:
+    case Kind::RunBox:
         cls = "EDIT";
         style |= WS_TABSTOP;
         exStyle = WS_EX_CLIENTEDGE;
         break;
     }
-    HWND hwnd = CreateWindowExA(exStyle, cls, row.text, style, row.x, row.y, row.w, row.h, parent,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.part)),
-                                reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE)), nullptr);
+    auto menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.part));
+    auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
+    // The run box alone is a Unicode window: a file name shows with its own characters even where the ANSI
+    // code page has none for them. It starts empty, so its text needs no conversion.
+    HWND hwnd = row.kind == Kind::RunBox
+                    ? CreateWindowExW(exStyle, L"EDIT", L"", style, row.x, row.y, row.w, row.h, parent, menu, instance,
+                                      nullptr)
+                    : CreateWindowExA(exStyle, cls, row.text, style, row.x, row.y, row.w, row.h, parent, menu,
+                                      instance, nullptr);
     if (!hwnd) return nullptr;
     SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (row.kind == Kind::Edit) SendMessageA(hwnd, EM_LIMITTEXT, 0, 0);
+    if (row.kind == Kind::Edit || row.kind == Kind::RunBox) SendMessageA(hwnd, EM_LIMITTEXT, 0, 0);
     if (row.kind == Kind::GroupBox) Subclass(hwnd, GroupBoxProc);
     if (row.part == MainPart::切片时间) Subclass(hwnd, SegmentLengthProc);
     return hwnd;
@@ -187,7 +200,8 @@ LRESULT MainWindow::OnCreate() {
         if (!hwnd) return -1;
         parts_[static_cast<size_t>(In(row.part) - kFirstMainPart)] = hwnd;
     }
-    outputs_ = std::make_unique<OutputView>(hwnd_);
+    console_ = std::make_unique<ConsoleView>(hwnd_);
+    taskbar_ = std::make_unique<TaskbarProgress>(hwnd_);
     g_mainWindow = this;
     LoadSettings(*this);
     return 0;
@@ -200,6 +214,8 @@ void MainWindow::OnCommand(int id) {
     case In(MainPart::选择目录): OnChooseOutputClicked(*this); break;
     case In(MainPart::生成TS): OnTsClicked(*this); break;
     case In(MainPart::生成切片): OnSegmentClicked(*this); break;
+    case In(MainPart::停止):
+    case kMenu停止运行: StopRun(); break;
     case kMenu生成jsd: OpenLinkWindow(); break;
     default: break;  // IDOK from Enter: there is no default button
     }
@@ -223,11 +239,75 @@ LRESULT MainWindow::OnCtlColor(HDC dc, HWND control, bool edit) {
     return reinterpret_cast<LRESULT>(WhiteBrush());
 }
 
+// Closing while a command runs would leave its output half-written: the user decides, and Yes stops it first.
+void MainWindow::OnClose() {
+    if (Running()) {
+        int answer = MessageBoxA(hwnd_, "命令仍在运行，退出将停止它。确定退出吗？", "Torvane", MB_YESNO | MB_TASKMODAL);
+        if (answer != IDYES) return;
+        StopRun();
+    }
+    DestroyWindow(hwnd_);
+}
+
+void MainWindow::StartRun(HWND box, const RunRequest& request, JobOutputs outputs) {
+    run_.reset();  // the last run has ended; its threads are done
+    std::shared_ptr<OutputSink> sink;
+    run_ = ConsoleRun::Start(request, hwnd_, sink);
+    console_->Show(box, sink);
+    runOutputs_ = std::move(outputs);
+    percent_.reset();
+    phase_ = run_ ? RunPhase::Running : RunPhase::Failed;
+    ShowRunState();
+}
+
+void MainWindow::StopRun() {
+    if (!Running()) return;
+    run_->Stop();
+    phase_ = RunPhase::Stopped;
+    RemovePartialOutputs(runOutputs_);
+    ShowRunState();
+}
+
+void MainWindow::OnOutput(WPARAM msg, LPARAM sink) {
+    if (msg == WM_APP_OUTPUT_READY)
+        console_->OnReady(reinterpret_cast<OutputSink*>(sink));
+    else
+        console_->OnFlush();
+    if (!Running()) return;
+    auto percent = console_->Percent();
+    if (percent != percent_) {
+        percent_ = percent;
+        ShowRunState();
+    }
+}
+
+void MainWindow::OnRunEnded(ConsoleRun* run) {
+    if (run != run_.get() || !Running()) return;  // a stopped run has been dealt with already
+    phase_ = JudgeRun(runOutputs_, run_->Outcome(), exitCode_);
+    ShowRunState();
+}
+
+void MainWindow::ShowRunState() {
+    WriteText(MainPart::分组框5, RunCaption(phase_, percent_, exitCode_));
+    WriteWindowText(hwnd_, WindowTitle(phase_, percent_));
+    taskbar_->Show(phase_, percent_);
+    bool running = Running();
+    // A button that loses its use also loses the focus, to the next tab stop, so the keyboard is not stranded.
+    HWND focus = GetFocus();
+    for (MainPart button : {MainPart::生成TS, MainPart::生成切片, MainPart::停止}) {
+        bool enable = (button == MainPart::停止) == running;
+        if (!enable && focus == Part(button)) SetFocus(GetNextDlgTabItem(hwnd_, focus, FALSE));
+        EnableWindow(Part(button), enable);
+    }
+}
+
 void MainWindow::OnDestroy() {
-    if (!outputs_) return;  // creation failed half-way: nothing was shown, so nothing is saved
+    if (!console_) return;  // creation failed half-way: nothing was shown, so nothing is saved
     SaveSettings(*this);
-    // From here on no pump reaches the run box: the components go away with the window.
-    outputs_->Detach();
+    // From here on nothing reaches the run box: the components go away with the window. A run still going
+    // (the window was destroyed without being asked to close) ends with it.
+    console_->Detach();
+    run_.reset();
     g_mainWindow = nullptr;
     PostQuitMessage(0);
 }
@@ -244,13 +324,15 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     switch (msg) {
     case WM_CREATE: return w->OnCreate();
     case WM_COMMAND: w->OnCommand(LOWORD(wParam)); return 0;
+    case WM_CLOSE: w->OnClose(); return 0;
     case WM_RBUTTONDOWN: ShowToolsMenu(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam); return 0;
     case WM_ACTIVATE: w->OnActivate(wParam); return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: return w->OnCtlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam), false);
     case WM_CTLCOLOREDIT: return w->OnCtlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam), true);
-    case WM_APP_OUTPUT_READY: w->outputs().OnReady(reinterpret_cast<OutputSink*>(lParam)); return 0;
-    case WM_APP_OUTPUT_FLUSH: w->outputs().OnFlush(); return 0;
+    case WM_APP_OUTPUT_READY:
+    case WM_APP_OUTPUT_FLUSH: w->OnOutput(msg, lParam); return 0;
+    case WM_APP_RUN_ENDED: w->OnRunEnded(reinterpret_cast<ConsoleRun*>(lParam)); return 0;
     case WM_DESTROY: w->OnDestroy(); return 0;
     case WM_NCDESTROY:
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
@@ -295,7 +377,8 @@ void ShowToolsMenu(int, int, WPARAM) {
     HMENU popup = CreatePopupMenu();
     for (const MenuItem& item : kToolsMenu) {
         if (!item.visible) continue;
-        UINT flags = MF_STRING | (item.enabled ? MF_ENABLED : MF_GRAYED) | (item.checked ? MF_CHECKED : 0);
+        bool enabled = item.enabled && (!item.whileRunning || w->Running());
+        UINT flags = MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED) | (item.checked ? MF_CHECKED : 0);
         AppendMenuA(popup, flags, static_cast<UINT_PTR>(item.command), item.text);
     }
     POINT at{};

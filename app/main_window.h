@@ -8,11 +8,14 @@
 #include <optional>
 
 #include "app/main_layout.h"
+#include "app/taskbar.h"
 #include "common/text.h"
+#include "console/console_run.h"
+#include "jobs/job_run.h"
 
 namespace torvane {
 
-class OutputView;
+class ConsoleView;
 
 // The Open-file dialog component: invisible on the window, it keeps its file name between uses.
 struct OpenDialogComponent {
@@ -39,7 +42,13 @@ public:
     HWND Unit(int index) const;
 
     OpenDialogComponent& openDialog() { return openDialog_; }
-    OutputView& outputs() { return *outputs_; }
+
+    // Whether a command runs; while one does, no other starts.
+    bool Running() const { return run_ && phase_ == RunPhase::Running; }
+    // Runs a job's command with its output in `box`, which is emptied first.
+    void StartRun(HWND box, const RunRequest& request, JobOutputs outputs);
+    // Ends the running command and removes what it was writing.
+    void StopRun();
 
 private:
     friend LRESULT CALLBACK MainWindowProc(HWND, UINT, WPARAM, LPARAM);
@@ -48,6 +57,10 @@ private:
 
     LRESULT OnCreate();
     void OnCommand(int id);
+    void OnClose();
+    void OnOutput(WPARAM msg, LPARAM sink);
+    void OnRunEnded(ConsoleRun* run);
+    void ShowRunState();
     void OnActivate(WPARAM wParam);
     LRESULT OnCtlColor(HDC dc, HWND control, bool edit);
     void OnDestroy();
@@ -57,7 +70,14 @@ private:
     std::array<HWND, kMainPartCount> parts_{};
     std::array<Text, kMainPartCount + 1> tags_;
     OpenDialogComponent openDialog_;
-    std::unique_ptr<OutputView> outputs_;
+    std::unique_ptr<ConsoleView> console_;
+    std::unique_ptr<TaskbarProgress> taskbar_;
+    // The last run, and what the window shows of it.
+    std::unique_ptr<ConsoleRun> run_;
+    JobOutputs runOutputs_;
+    RunPhase phase_ = RunPhase::Idle;
+    std::optional<int> percent_;
+    unsigned long exitCode_ = 0;
 };
 
 // The open main window, or null before it is created and once it is being destroyed.

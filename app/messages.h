@@ -5,13 +5,19 @@
 
 namespace torvane {
 
-// Posted by an output pump to the main window when its sink turns from empty to holding text, or when the pump
-// has ended. wParam: 0. lParam: the OutputSink*, which stays alive while the main window lists it; a sink the
-// window no longer lists is ignored. Nothing travels in the message itself, so nothing is to be freed.
+// Posted by a run's output pump to the main window when its sink holds something the run box does not show yet
+// (text, a new percentage, the end of the output) and the window was not told of it already. wParam: 0.
+// lParam: the OutputSink*; a sink that is not the run box's current one is ignored, so the pointer is only
+// compared, never followed, until it is known to be alive. Nothing is to be freed.
 inline constexpr UINT WM_APP_OUTPUT_READY = WM_APP + 1;
 
-// Posted by the main window to itself while text waits to be appended to the run box, so that each slice is
-// appended after the messages already queued (the user's input among them). wParam, lParam: 0.
+// Posted by the main window to itself while the run box is behind its sink, so that each edit of the box
+// comes after the messages already queued (the user's input among them). wParam, lParam: 0.
 inline constexpr UINT WM_APP_OUTPUT_FLUSH = WM_APP + 2;
+
+// Posted once by a run's watcher thread when every process of the run has ended and its output has been read
+// to the end. wParam: 0. lParam: the ConsoleRun*, which the window owns; a run that is no longer the window's
+// current one is ignored. Nothing is to be freed.
+inline constexpr UINT WM_APP_RUN_ENDED = WM_APP + 3;
 
 }  // namespace torvane

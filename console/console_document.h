@@ -70,6 +70,8 @@ public:
     // The next edit that brings the box closer to the document, already counted as done; none when the box
     // shows the document.
     std::optional<BoxEdit> Next(const ConsoleDocument& doc);
+    // The length of the box's text as the edits so far leave it.
+    size_t Length() const { return End(); }
 
 private:
     size_t MarkerStart() const { return headShown_; }

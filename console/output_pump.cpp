@@ -1,10 +1,7 @@
 #include "console/output_pump.h"
 
-#include <algorithm>
-
 #include "app/messages.h"
-#include "common/handle.h"
-#include "console/chunk_text.h"
+#include "console/run_progress.h"
 
 namespace torvane {
 
@@ -12,151 +9,173 @@ namespace {
 
 // Every read is a round trip to the system; 64 KB keeps the pipe drained even when ffmpeg floods it.
 constexpr DWORD kReadSize = 64 * 1024;
-// How much text one append takes. Measured under Wine, an append costs a fixed part that grows with the box's
-// length (about 20 ms when empty, 80 ms at 2 MB, 240 ms at 8 MB) plus some 1.3 ms per KB appended. A slice of
-// about 1/32 of the box's length keeps the two parts of the same order: the window answers between slices
-// within about twice the fixed part, and fewer, larger appends keep a flood from taking many times longer.
-constexpr size_t kMinSlice = 16 * 1024;
-constexpr size_t kMaxSlice = 256 * 1024;
-
-size_t SliceLimit(int boxLength) {
-    return std::clamp(static_cast<size_t>(boxLength) / 32, kMinSlice, kMaxSlice);
-}
+// The box keeps the run's first 64 KB (ffmpeg's input, streams and mapping) and its last 256 KB. Measured
+// under Wine, an edit of a box of that size costs 15 to 30 ms plus about 0.6 ms per KB of text it inserts,
+// so with slices of 8 K characters the window answers within about 50 ms however fast the output comes.
+constexpr size_t kHeadBytes = 64 * 1024;
+constexpr size_t kTailBytes = 256 * 1024;
+constexpr size_t kSliceUnits = 8 * 1024;
 
 struct PumpStart {
     std::shared_ptr<OutputSink> sink;
     UniqueHandle pipe;
+    UniqueHandle log;
 };
+
+bool WriteAll(HANDLE file, const char* data, DWORD size) {
+    while (size > 0) {
+        DWORD written = 0;
+        if (!WriteFile(file, data, size, &written, nullptr) || written == 0) return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
 
 DWORD WINAPI PumpConsoleOutput(void* param) {
     std::unique_ptr<PumpStart> start(static_cast<PumpStart*>(param));
     std::vector<char> buffer(kReadSize);
-    CharCarry carry;
+    LineSplitter splitter(SystemOemCodePage(), kHeadBytes);
+    ProgressTracker progress;
+    auto onLineEnd = [&progress](std::string_view line) { progress.OnLine(line); };
+    std::vector<ConsoleLine> lines;
     for (;;) {
         DWORD count = 0;
         if (!ReadFile(start->pipe.get(), buffer.data(), kReadSize, &count, nullptr) || count == 0) break;
-        Text text = carry.Feed(ChunkText(std::string_view(buffer.data(), count)));
-        if (!text.empty()) start->sink->Push(text);
+        // The log gets the output as it came, before anything is made of it.
+        if (start->log && !WriteAll(start->log.get(), buffer.data(), count)) {
+            start->log.reset();
+            start->sink->LogLost();
+        }
+        lines.clear();
+        splitter.Feed(std::string_view(buffer.data(), count), lines, onLineEnd);
+        start->sink->Push(lines, splitter.Current(), progress.Percent());
     }
-    start->sink->Push(carry.Finish());
+    lines.clear();
+    splitter.Finish(lines);
+    start->sink->Push(lines, u"", progress.Percent());
     start->sink->End();
     return 0;
 }
 
-// The end of the last whole character at or before `limit`.
-size_t SliceEnd(const Text& text, size_t limit) {
-    if (text.size() <= limit) return text.size();
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t n = CharLength(text, i);
-        if (i + n > limit) break;
-        i += n;
-    }
-    return i;
+std::u16string DecodeOem(std::string_view bytes) {
+    if (bytes.empty()) return u"";
+    UINT cp = GetOEMCP();
+    int n = MultiByteToWideChar(cp, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::u16string text(static_cast<size_t>(n), u'\0');
+    MultiByteToWideChar(cp, 0, bytes.data(), static_cast<int>(bytes.size()), reinterpret_cast<wchar_t*>(text.data()),
+                        n);
+    return text;
 }
 
 }  // namespace
 
+OemCodePage SystemOemCodePage() {
+    return {[](unsigned char c) { return IsDBCSLeadByteEx(GetOEMCP(), c) != FALSE; }, DecodeOem};
+}
+
+OutputSink::OutputSink(HWND notify, std::u16string logPath) : notify_(notify), doc_(kHeadBytes, kTailBytes) {
+    if (logPath.empty())
+        doc_.SetLogLost();
+    else
+        doc_.SetLogPath(std::move(logPath));
+}
+
 void OutputSink::NotifyLocked() {
-    if (notified_) return;
+    if (notified_ || detached_) return;
     notified_ = true;
     PostMessageA(notify_, WM_APP_OUTPUT_READY, 0, reinterpret_cast<LPARAM>(this));
 }
 
-void OutputSink::Push(std::string_view text) {
+void OutputSink::Push(std::vector<ConsoleLine>& lines, std::u16string current, std::optional<int> percent) {
     std::lock_guard<std::mutex> hold(lock_);
-    if (detached_ || text.empty()) return;
-    pending_.append(text);
+    if (detached_) return;
+    for (ConsoleLine& line : lines) doc_.AddLine(std::move(line));
+    doc_.SetCurrent(std::move(current));
+    percent_ = percent;
+    NotifyLocked();
+}
+
+void OutputSink::LogLost() {
+    std::lock_guard<std::mutex> hold(lock_);
+    doc_.SetLogLost();
     NotifyLocked();
 }
 
 void OutputSink::End() {
     std::lock_guard<std::mutex> hold(lock_);
-    ended_ = true;
-    if (!detached_) NotifyLocked();
+    NotifyLocked();
 }
 
-Text OutputSink::Take(bool& ended) {
+std::optional<BoxEdit> OutputSink::NextEdit(BoxMirror& mirror) {
     std::lock_guard<std::mutex> hold(lock_);
-    notified_ = false;
-    ended = ended_;
-    Text out = std::move(pending_);
-    pending_.clear();
-    return out;
+    auto edit = mirror.Next(doc_);
+    if (!edit) notified_ = false;
+    return edit;
+}
+
+std::optional<int> OutputSink::Percent() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return percent_;
 }
 
 void OutputSink::Detach() {
     std::lock_guard<std::mutex> hold(lock_);
     detached_ = true;
-    pending_.clear();
 }
 
-void StartOutputPump(std::shared_ptr<OutputSink> sink, HANDLE readEnd) {
-    auto* start = new PumpStart{std::move(sink), UniqueHandle(readEnd)};
+UniqueHandle StartOutputPump(std::shared_ptr<OutputSink> sink, UniqueHandle readEnd, UniqueHandle log) {
+    auto* start = new PumpStart{std::move(sink), std::move(readEnd), std::move(log)};
     DWORD id = 0;
     HANDLE thread = CreateThread(nullptr, 0, PumpConsoleOutput, start, 0, &id);
-    if (thread) {
-        CloseHandle(thread);
-    } else {
-        delete start;  // closes the pipe: the command's output is not shown, and it does not block on it
-    }
+    if (!thread) delete start;  // closes the pipe: the command's output is not shown, and it does not block on it
+    return UniqueHandle(thread);
 }
 
-std::shared_ptr<OutputSink> OutputView::AddSink(HWND box) {
+void ConsoleView::Show(HWND box, std::shared_ptr<OutputSink> sink) {
+    if (sink_) sink_->Detach();
     box_ = box;
-    Gather();  // whatever earlier pumps hold belongs to the text just cleared
-    backlog_.clear();
-    auto sink = std::make_shared<OutputSink>(window_);
-    sinks_.push_back(sink);
-    return sink;
+    sink_ = std::move(sink);
+    mirror_ = std::make_unique<BoxMirror>(kSliceUnits);
+    SetWindowTextW(box_, L"");
 }
 
-void OutputView::Gather() {
-    for (auto it = sinks_.begin(); it != sinks_.end();) {
-        bool ended = false;
-        backlog_ += (*it)->Take(ended);
-        it = ended ? sinks_.erase(it) : it + 1;
+void ConsoleView::Step() {
+    if (!sink_ || !box_ || !IsWindow(box_)) return;
+    auto edit = sink_->NextEdit(*mirror_);
+    if (!edit) return;
+    SendMessageW(box_, EM_SETSEL, edit->start, edit->end);
+    SendMessageW(box_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(edit->text.c_str()));
+    // An edit before the end leaves the caret there; the box follows the end of the output.
+    size_t length = mirror_->Length();
+    if (edit->start + edit->text.size() != length) {
+        SendMessageW(box_, EM_SETSEL, length, length);
+        SendMessageW(box_, EM_SCROLLCARET, 0, 0);
     }
-}
-
-void OutputView::AppendSlice() {
-    if (!box_ || !IsWindow(box_)) {
-        backlog_.clear();
-        return;
-    }
-    int length = GetWindowTextLengthA(box_);
-    size_t end = SliceEnd(backlog_, SliceLimit(length));
-    Text slice = backlog_.substr(0, end);
-    backlog_.erase(0, end);
-    SendMessageA(box_, EM_SETSEL, static_cast<WPARAM>(length), static_cast<LPARAM>(length));
-    SendMessageA(box_, EM_SCROLLCARET, 0, 0);
-    SendMessageA(box_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(slice.c_str()));
-}
-
-void OutputView::OnReady(OutputSink*) {
-    if (detached_) return;
-    Gather();
-    // A lone chunk is shown at once; while slices are still queued, new text waits for the next one.
-    if (!flushPosted_ && !backlog_.empty()) OnFlush();
-}
-
-void OutputView::OnFlush() {
-    flushPosted_ = false;
-    if (detached_) return;
-    Gather();
-    if (backlog_.empty()) return;
-    AppendSlice();
-    if (!backlog_.empty()) {
+    if (!flushPosted_) {
         flushPosted_ = true;
         PostMessageA(window_, WM_APP_OUTPUT_FLUSH, 0, 0);
     }
 }
 
-void OutputView::Detach() {
-    detached_ = true;
-    for (auto& sink : sinks_) sink->Detach();
-    sinks_.clear();
-    backlog_.clear();
+void ConsoleView::OnReady(OutputSink* sink) {
+    // While a flush is on its way the news waits for it; it is never lost, as the sink is only told again
+    // once an edit finds the box caught up.
+    if (sink != sink_.get() || flushPosted_) return;
+    Step();
+}
+
+void ConsoleView::OnFlush() {
+    flushPosted_ = false;
+    Step();
+}
+
+std::optional<int> ConsoleView::Percent() { return sink_ ? sink_->Percent() : std::nullopt; }
+
+void ConsoleView::Detach() {
+    if (sink_) sink_->Detach();
+    sink_.reset();
+    box_ = nullptr;
 }
 
 }  // namespace torvane

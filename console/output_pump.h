@@ -1,35 +1,42 @@
-// Showing what an interpreter prints in the run box, live.
+// Showing what a run's interpreter prints in the run box, live.
 //
-// A pump thread drains its own pipe as fast as the interpreter writes, so the command never waits for the
-// window. What it reads goes into the pump's OutputSink; the main window is told through WM_APP_OUTPUT_READY
-// only when the sink turns from empty to holding text. The window, on its own thread, takes everything that
-// has gathered in all sinks and appends it in few, large slices: an append to an edit box costs about as much
-// for one byte as for a whole slice, so the number of appends is what decides the speed.
+// A pump thread drains its own pipe in 64 KB reads as fast as the interpreter writes, so the command never
+// waits for the window. It writes every read to the run's log as it is, turns it into console lines and hands
+// them to the run's OutputSink, which keeps the document the run box should show. The window is told through
+// WM_APP_OUTPUT_READY only when the sink holds news it was not told of; the ConsoleView then brings the box to
+// the document one bounded edit per message, on the window's own thread.
 #pragma once
 
 #include <windows.h>
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
-#include "common/text.h"
+#include "common/handle.h"
+#include "console/console_document.h"
 
 namespace torvane {
 
-// The hand-over point between one pump thread and the user-interface thread. The lock guards a text that is
-// only appended to or taken whole; neither side holds it while doing anything else.
+// The hand-over point between one pump thread and the user-interface thread. The lock guards the document and
+// the flags; neither side holds it while doing anything else.
 class OutputSink {
 public:
-    explicit OutputSink(HWND notify) : notify_(notify) {}
+    OutputSink(HWND notify, std::u16string logPath);
 
-    // Pump thread: adds text; tells the window if it did not know of waiting text yet.
-    void Push(std::string_view text);
-    // Pump thread: the pipe has ended; no text follows.
+    // Pump thread: new lines, the unfinished line as it stands, the progress so far.
+    void Push(std::vector<ConsoleLine>& lines, std::u16string current, std::optional<int> percent);
+    // Pump thread: the log could not be written; the box says so.
+    void LogLost();
+    // Pump thread: the pipe has ended; nothing follows.
     void End();
-    // User-interface thread: takes the waiting text. `ended` tells whether the pump is done.
-    Text Take(bool& ended);
-    // User-interface thread: the window is going away; from now on the pump's text is dropped.
+
+    // User-interface thread: the next edit of the box, counted as done; none when the box shows everything,
+    // and then the next news tells the window again.
+    std::optional<BoxEdit> NextEdit(BoxMirror& mirror);
+    std::optional<int> Percent();
+    // User-interface thread: the box no longer shows this sink; the pump's text is dropped from now on.
     void Detach();
 
 private:
@@ -37,37 +44,41 @@ private:
 
     std::mutex lock_;
     HWND notify_;
-    Text pending_;
+    ConsoleDocument doc_;
+    std::optional<int> percent_;
     bool notified_ = false;
-    bool ended_ = false;
     bool detached_ = false;
 };
 
-// Starts a pump thread reading `readEnd`, which it owns and closes at the end of the pipe.
-void StartOutputPump(std::shared_ptr<OutputSink> sink, HANDLE readEnd);
+// The OEM code page of the system (what cmd.exe writes), for the line splitter.
+OemCodePage SystemOemCodePage();
 
-// The user-interface side: the run box and the text waiting to be appended to it.
-class OutputView {
+// Starts a pump thread reading `readEnd` (which it owns and closes at the end of the pipe) and writing every read
+// to `log` (owned too; none: no log). Returns the thread's handle, or none when it could not start.
+UniqueHandle StartOutputPump(std::shared_ptr<OutputSink> sink, UniqueHandle readEnd, UniqueHandle log);
+
+// The run box's side: which sink it shows and how far the box has got.
+class ConsoleView {
 public:
-    explicit OutputView(HWND window) : window_(window) {}
+    explicit ConsoleView(HWND window) : window_(window) {}
 
-    // A new launch writes into `box`, which the launcher has just cleared: what earlier pumps read but the
-    // box did not show yet is dropped with what the box held.
-    std::shared_ptr<OutputSink> AddSink(HWND box);
+    // Empties `box` and shows `sink` in it from now on; an earlier sink's text never reaches it again.
+    void Show(HWND box, std::shared_ptr<OutputSink> sink);
     void OnReady(OutputSink* sink);
     void OnFlush();
+    // The progress of the run the box shows.
+    std::optional<int> Percent();
+    // The window is going away: nothing touches the box from now on.
     void Detach();
 
 private:
-    void Gather();
-    void AppendSlice();
+    void Step();
 
     HWND window_;
     HWND box_ = nullptr;
-    std::vector<std::shared_ptr<OutputSink>> sinks_;
-    Text backlog_;
+    std::shared_ptr<OutputSink> sink_;
+    std::unique_ptr<BoxMirror> mirror_;
     bool flushPosted_ = false;
-    bool detached_ = false;
 };
 
 }  // namespace torvane

@@ -3,18 +3,48 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "common/ui.h"
-#include "console/console_launcher.h"
+#include "jobs/job_commands.h"
 
 namespace torvane {
 
-void LaunchJobCommand(MainWindow& window, std::optional<Text> command) {
+namespace {
+
+constexpr const char* kOutputTag = "73387040";
+constexpr long long kOutputTagValue = 73387040;
+
+bool VariableDefined(std::string_view name) {
+    Text copy(name);
+    return GetEnvironmentVariableA(copy.c_str(), nullptr, 0) > 0;
+}
+
+// The box the run writes to, found by the tag just given to it.
+HWND FindOutputBox(MainWindow& window) {
+    auto unit = window.FindUnitByTag(kOutputTagValue);
+    if (!unit) ReportFatalError({false, 0, "未找到指定标记的组件", kUnitConsole, 1});
+    HWND box = window.Unit(*unit);
+    char cls[16] = {};
+    GetClassNameA(box, cls, sizeof cls);
+    if (lstrcmpiA(cls, "EDIT") != 0) ReportFatalError({true, 5, "数据或数组类型不匹配", kUnitConsole, 2});
+    return box;
+}
+
+}  // namespace
+
+void LaunchJobCommand(MainWindow& window, std::optional<Text> command, JobOutputs outputs, const char* logKind) {
     if (!command) {
         ShowInfoBox("路径或名称中不能含有英文双引号");
         return;
     }
+    if (ExpandsVariable(*command, VariableDefined)) {
+        ShowInfoBox("路径或名称中不能含有%变量%");
+        return;
+    }
     AppState& app = App();
     app.lastCommand = std::move(*command);
-    RunInConsole(app.lastCommand, window.ReadText(MainPart::程序目录), window, MainPart::运行命令框);
+    window.SetTag(MainPart::运行命令框, kOutputTag);
+    GetSystemTimeAsFileTime(&outputs.started);
+    RunRequest request{app.lastCommand, window.ReadText(MainPart::程序目录), Join({ProgramFolder(), "\\logs"}), logKind};
+    window.StartRun(FindOutputBox(window), request, std::move(outputs));
     CopyToClipboard(app.lastCommand);
 }
 

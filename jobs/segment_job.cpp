@@ -40,6 +40,8 @@ constexpr MainPart kRequired[] = {MainPart::保存目录, MainPart::程序目录
 }  // namespace
 
 void OnSegmentClicked(MainWindow& window) {
+    // One job at a time: while the TS job runs its file exists but is not whole.
+    if (window.Running()) return;
     AppState& app = App();
     if (!EntryExists(app.tsPath)) {
         ShowInfoBox("当前视频ts文件不存在，请先生成ts文件");
@@ -61,7 +63,13 @@ void OnSegmentClicked(MainWindow& window) {
     Text playlist = window.ReadText(MainPart::m3u8名称);
     Text length = window.ReadText(MainPart::切片时间);
     Text video = window.ReadText(MainPart::视频名称);
-    LaunchJobCommand(window, ComposeSegmentCommand(app.tsPath, folder, playlist, length, video));
+    JobOutputs outputs;
+    outputs.kind = JobOutputs::Kind::Segments;
+    outputs.playlistPath = Join({folder, "\\", playlist, ".m3u8"});
+    outputs.folder = folder;
+    outputs.videoName = video;
+    LaunchJobCommand(window, ComposeSegmentCommand(app.tsPath, folder, playlist, length, video), std::move(outputs),
+                     "hls");
 }
 
 }  // namespace torvane

@@ -10,6 +10,8 @@
 namespace torvane {
 
 void OnTsClicked(MainWindow& window) {
+    // One job at a time; a click that reaches here while one runs (a posted command) does nothing.
+    if (window.Running()) return;
     AppState& app = App();
     bool ready = !app.tsPath.empty() && !window.ReadText(MainPart::视频目录).empty() &&
                  !window.ReadText(MainPart::程序目录).empty();
@@ -28,7 +30,10 @@ void OnTsClicked(MainWindow& window) {
         ShowInfoBox("TS文件路径与MP4文件相同，无法生成");
         return;
     }
-    LaunchJobCommand(window, ComposeTsCommand(mp4, app.tsPath));
+    JobOutputs outputs;
+    outputs.kind = JobOutputs::Kind::Ts;
+    outputs.tsPath = app.tsPath;
+    LaunchJobCommand(window, ComposeTsCommand(mp4, app.tsPath), std::move(outputs), "ts");
 }
 
 }  // namespace torvane

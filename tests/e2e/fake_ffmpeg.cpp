@@ -5,6 +5,11 @@
 //   hex <hex bytes>           write these bytes to standard output
 //   pause <ms>                flush, then wait
 //   flood <bytes>             write log lines of 100 bytes to standard error, in writes of 4 KB
+//   text <words>              write the words and CR LF to standard error
+//   report <n> <ms> <step>    n progress reports as ffmpeg writes them to a pipe, each ended by a lone CR and
+//                             the last by CR LF, every <ms>; report i says time= i * <step> seconds
+//   copy-last <file>          copy a file beside it to the path of the last argument (the output)
+//   copy-after <arg> <file>   copy a file beside it to the path that follows the argument <arg>
 //   exit <code>               end with this code
 #include <windows.h>
 
@@ -14,6 +19,7 @@
 #include <string>
 
 #include "tests/e2e/file_bytes.h"
+#include "tests/e2e/flood.h"
 
 namespace {
 
@@ -79,14 +85,33 @@ int main(int argc, char** argv) {
             Sleep(static_cast<DWORD>(std::atoi(rest.c_str())));
         } else if (verb == "flood") {
             long long total = std::atoll(rest.c_str());
-            std::string block;
-            for (int i = 0; block.size() + 100 <= 4096; ++i) {
-                std::string line100 = "[mpegts @ 0000000000abcdef] Non-monotonous DTS; line " + std::to_string(i);
-                line100.resize(98, ' ');
-                block += line100 + "\r\n";
-            }
+            std::string block = FloodBlock();
             for (long long written = 0; written < total; written += static_cast<long long>(block.size()))
                 WriteAll(err, block.substr(0, static_cast<size_t>(std::min<long long>(total - written, block.size()))));
+        } else if (verb == "text") {
+            WriteAll(err, rest + "\r\n");
+        } else if (verb == "report") {
+            int n = 0, ms = 0;
+            double step = 0;
+            std::sscanf(rest.c_str(), "%d %d %lf", &n, &ms, &step);
+            for (int i = 1; i <= n; ++i) {
+                int hundredths = static_cast<int>(i * step * 100 + 0.5);
+                char report[200];
+                std::snprintf(report, sizeof report,
+                              "frame=%5d fps= 25 q=-1.0 size=%8dkB time=%02d:%02d:%02d.%02d bitrate= 800.0kbits/s "
+                              "speed=1.00x    %s",
+                              i * 25, i * 100, hundredths / 360000, hundredths / 6000 % 60, hundredths / 100 % 60,
+                              hundredths % 100, i == n ? "\r\n" : "\r");
+                WriteAll(err, report);
+                if (i < n) Sleep(static_cast<DWORD>(ms));
+            }
+        } else if (verb == "copy-last" && argc > 1) {
+            CopyFileA(Beside(rest.c_str()).c_str(), argv[argc - 1], FALSE);
+        } else if (verb == "copy-after") {
+            size_t space2 = rest.find(' ');
+            std::string flag = rest.substr(0, space2);
+            for (int i = 1; i + 1 < argc; ++i)
+                if (flag == argv[i]) CopyFileA(Beside(rest.substr(space2 + 1).c_str()).c_str(), argv[i + 1], FALSE);
         } else if (verb == "exit") {
             return std::atoi(rest.c_str());
         }

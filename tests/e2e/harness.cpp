@@ -155,6 +155,19 @@ std::string ClipboardText() {
     return text;
 }
 
+std::wstring ClipboardUnicode() {
+    std::wstring text;
+    for (int i = 0; i < 20 && !OpenClipboard(nullptr); ++i) Sleep(25);
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const wchar_t* p = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = p;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
 void SetClipboardText(const std::string& text) {
     for (int i = 0; i < 20 && !OpenClipboard(nullptr); ++i) Sleep(25);
     EmptyClipboard();
@@ -171,6 +184,17 @@ std::string WindowText(HWND hwnd) {
     std::string text(length + 1, '\0');
     DWORD_PTR got = 0;
     SendMessageTimeoutA(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                        5000, &got);
+    text.resize(got);
+    return text;
+}
+
+std::wstring WindowTextW(HWND hwnd) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return L"<no answer>";
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR got = 0;
+    SendMessageTimeoutW(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
                         5000, &got);
     text.resize(got);
     return text;
@@ -209,15 +233,18 @@ void SendKeyInput(WORD vk, bool shift) {
     SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
 }
 
-void RightClickAt(POINT screen) {
+static void ClickAt(POINT screen, DWORD down, DWORD up) {
     SetCursorPos(screen.x, screen.y);
     Sleep(100);
     INPUT in[2]{};
     in[0].type = in[1].type = INPUT_MOUSE;
-    in[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
-    in[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+    in[0].mi.dwFlags = down;
+    in[1].mi.dwFlags = up;
     SendInput(2, in, sizeof(INPUT));
 }
+
+void RightClickAt(POINT screen) { ClickAt(screen, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP); }
+void LeftClickAt(POINT screen) { ClickAt(screen, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP); }
 
 RECT WindowRect(HWND hwnd) {
     RECT r{};
@@ -228,6 +255,17 @@ RECT WindowRect(HWND hwnd) {
 POINT ScreenCenter(HWND hwnd) {
     RECT r = WindowRect(hwnd);
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+int LiveProcesses(const char* exeName) {
+    int n = 0;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 pe{};
+    pe.dwSize = sizeof pe;
+    for (BOOL ok = Process32First(snap, &pe); ok; ok = Process32Next(snap, &pe))
+        if (lstrcmpiA(pe.szExeFile, exeName) == 0) ++n;
+    CloseHandle(snap);
+    return n;
 }
 
 std::string FakeFfmpegFolder(const std::string& name, const std::string& script) {
@@ -431,6 +469,12 @@ bool Torvane::ChooseFolder(MainPart button, const std::string& path) {
 
 bool Torvane::WaitCommandsEnded(int timeoutMs) const {
     return WaitFor([&] { return LiveInterpreters() == 0; }, timeoutMs);
+}
+
+std::string Torvane::WaitRunEnded(int timeoutMs) const {
+    std::string caption;
+    WaitFor([&] { return (caption = RunCaption()).find("运行中") == std::string::npos; }, timeoutMs);
+    return caption;
 }
 
 bool Torvane::Running() const {

@@ -39,17 +39,23 @@ void CopyFileTo(const std::string& from, const std::string& to);
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
 
 std::string ClipboardText();
+std::wstring ClipboardUnicode();
 void SetClipboardText(const std::string& text);
 
 std::string WindowText(HWND hwnd);
+std::wstring WindowTextW(HWND hwnd);  // the text as a Unicode window holds it
 void SetWindowTextRemote(HWND hwnd, const std::string& text);
 void Click(HWND button);                       // posted BM_CLICK: the handler may open a modal box
 void TypeChars(HWND box, const std::string& text);  // one WM_CHAR per byte
 void PressKey(HWND target, WORD vk);           // a posted key press, as the focused component gets it
 void SendKeyInput(WORD vk, bool shift = false);  // a real key press through the input queue
 void RightClickAt(POINT screen);
+void LeftClickAt(POINT screen);
 POINT ScreenCenter(HWND hwnd);
 RECT WindowRect(HWND hwnd);
+
+// Processes of that program name (any folder) alive on the machine.
+int LiveProcesses(const char* exeName);
 
 // A fake ffmpeg folder: fake_ffmpeg.exe as ffmpeg.exe and the script it follows.
 std::string FakeFfmpegFolder(const std::string& name, const std::string& script);
@@ -98,6 +104,12 @@ public:
     // Waits for the end of the process; its exit code, or nullopt on a time-out.
     std::optional<DWORD> WaitExit(int timeoutMs = 15000);
     void Close() { PostMessageA(main_, WM_CLOSE, 0, 0); }
+    // Ends the process at once, as the task manager would.
+    void Kill() { TerminateProcess(process_, 9); }
+    // The run box's caption, which tells the state of the run.
+    std::string RunCaption() const { return Text(MainPart::分组框5); }
+    // Waits until the caption no longer says that a command runs; the caption then.
+    std::string WaitRunEnded(int timeoutMs = 60000) const;
     // How often FreeAppState ran (seen through the program's debug output).
     int FreeAppStateRuns() const;
     // cmd.exe processes started by this Torvane and still alive.

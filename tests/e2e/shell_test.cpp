@@ -24,6 +24,7 @@ const PlaceCase kPlaces[] = {
     {MainPart::透明标签1, 263, 236, 56, 30},     {MainPart::切片时间, 319, 236, 40, 30},
     {MainPart::生成TS, 368, 236, 57, 30},        {MainPart::生成切片, 432, 236, 59, 30},
     {MainPart::分组框5, 8, 288, 488, 216},       {MainPart::运行命令框, 15, 304, 472, 192},
+    {MainPart::停止, 428, 288, 59, 16},  // at the right end of the run box's caption row, above the box
 };
 
 RECT ClientRectOf(HWND window, HWND part) {
@@ -66,7 +67,7 @@ TEST(Startup, ShowsTheLayoutWithItsTextsCentred) {
         {MainPart::分组框3, "第四步：生成"}, {MainPart::透明标签2, "m3u8名称："}, {MainPart::m3u8名称, "playlist"},
         {MainPart::透明标签3, "视频名称："}, {MainPart::视频名称, ""}, {MainPart::透明标签1, "切片间隔："},
         {MainPart::切片时间, "10"}, {MainPart::生成TS, "1.TS"}, {MainPart::生成切片, "2.切片"},
-        {MainPart::分组框5, "运行框"}, {MainPart::运行命令框, ""},
+        {MainPart::分组框5, "运行框"}, {MainPart::运行命令框, ""}, {MainPart::停止, "停止"},
     };
     for (const TextCase& t : texts) EXPECT_EQ(app.Text(t.part), t.text) << "part " << static_cast<int>(t.part);
     ExpectPlaces(app);
@@ -86,9 +87,13 @@ TEST(Startup, ShowsTheLayoutWithItsTextsCentred) {
     EXPECT_EQ(bm.bmHeight, 32);
     EXPECT_EQ(bm.bmBitsPixel, 32);
     FreeLibrary(image);
-    LONG runStyle = GetWindowLongA(app.Part(MainPart::运行命令框), GWL_STYLE);
-    EXPECT_TRUE((runStyle & ES_MULTILINE) && (runStyle & WS_VSCROLL) && (runStyle & ES_WANTRETURN));
-    EXPECT_FALSE(runStyle & (WS_HSCROLL | ES_AUTOHSCROLL | ES_READONLY));
+    // The run box is a Unicode, multi-line, read-only box; Stop waits for a command.
+    HWND runBox = app.Part(MainPart::运行命令框);
+    LONG runStyle = GetWindowLongA(runBox, GWL_STYLE);
+    EXPECT_TRUE((runStyle & ES_MULTILINE) && (runStyle & WS_VSCROLL) && (runStyle & ES_READONLY));
+    EXPECT_FALSE(runStyle & (WS_HSCROLL | ES_AUTOHSCROLL));
+    EXPECT_TRUE(IsWindowUnicode(runBox));
+    EXPECT_FALSE(IsWindowEnabled(app.Part(MainPart::停止)));
     for (MainPart p : {MainPart::m3u8名称, MainPart::视频名称, MainPart::切片时间})
         EXPECT_TRUE(GetWindowLongA(app.Part(p), GWL_STYLE) & ES_CENTER);
     EXPECT_TRUE(GetWindowLongA(app.Part(MainPart::程序目录), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
@@ -123,14 +128,16 @@ TEST(Startup, TabMovesAmongTabStopsAndEnterDoesNothing) {
     EXPECT_EQ(app.FindWindowOf("#32770", nullptr), nullptr) << "a dialog opened on Enter";
     EXPECT_TRUE(app.Running());
 
+    // Back round from the first tab stop to the last one: the run box (停止, before it, waits disabled). The
+    // box is the program's to write: typing there changes nothing.
     HWND run = app.Part(MainPart::运行命令框);
     SendKeyInput(VK_TAB, true);
-    SendKeyInput(VK_TAB, true);  // from the first tab stop back round to the last one
+    SendKeyInput(VK_TAB, true);
     ASSERT_TRUE(WaitFor([&] { return app.Focus() == run; })) << "focus on part " << GetDlgCtrlID(app.Focus());
     SendKeyInput('A');
     SendKeyInput(VK_RETURN);
-    SendKeyInput('B');
-    EXPECT_TRUE(WaitFor([&] { return WindowText(run) == "a\r\nb"; })) << WindowText(run);
+    Sleep(300);
+    EXPECT_EQ(WindowText(run), "");
     EXPECT_TRUE(app.Running());
 }
 

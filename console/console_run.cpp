@@ -1,0 +1,170 @@
+#include "console/console_run.h"
+
+#include "app/messages.h"
+#include "console/output_pump.h"
+#include "console/run_log.h"
+
+namespace torvane {
+
+namespace {
+
+Text SystemFolder() {
+    char folder[MAX_PATH] = {};
+    GetSystemDirectoryA(folder, MAX_PATH);
+    return folder;
+}
+
+std::u16string FromAnsi(const Text& text) {
+    if (text.empty()) return u"";
+    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::u16string wide(static_cast<size_t>(n), u'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), reinterpret_cast<wchar_t*>(wide.data()),
+                        n);
+    return wide;
+}
+
+// The program's own ends must not reach the interpreter: a child holding a copy of the input's write end
+// would never see the end of its input, and one holding the output's read end keeps it open for ever.
+void KeepOwnEnd(HANDLE h) { SetHandleInformation(h, HANDLE_FLAG_INHERIT, 0); }
+
+// The file name of a process's program, lower-cased; empty when it cannot be read.
+Text ProgramName(HANDLE process) {
+    char path[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    if (!process || !QueryFullProcessImageNameA(process, 0, path, &size)) return "";
+    Text name = path;
+    size_t slash = name.find_last_of("\\/");
+    if (slash != Text::npos) name.erase(0, slash + 1);
+    CharLowerA(name.data());
+    return name;
+}
+
+}  // namespace
+
+std::unique_ptr<ConsoleRun> ConsoleRun::Start(const RunRequest& request, HWND notify,
+                                              std::shared_ptr<OutputSink>& sink) {
+    std::unique_ptr<ConsoleRun> run(new ConsoleRun());
+    run->notify_ = notify;
+    run->job_.reset(CreateJobObjectA(nullptr, nullptr));
+    run->port_.reset(CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));
+    if (!run->job_ || !run->port_) return nullptr;
+    JOBOBJECT_ASSOCIATE_COMPLETION_PORT port{};
+    port.CompletionKey = run.get();
+    port.CompletionPort = run->port_.get();
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(run->job_.get(), JobObjectAssociateCompletionPortInformation, &port, sizeof port) ||
+        !SetInformationJobObject(run->job_.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits))
+        return nullptr;
+
+    // The working folder becomes the process's current folder and stays so; one that cannot be made current
+    // leaves the system folder.
+    Text system = SystemFolder();
+    SetCurrentDirectoryA(system.c_str());
+    if (!request.workingFolder.empty()) SetCurrentDirectoryA(request.workingFolder.c_str());
+    char current[MAX_PATH] = {};
+    DWORD currentLength = GetCurrentDirectoryA(MAX_PATH, current);
+
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    UniqueHandle inRead, inWrite, outRead, outWrite;
+    if (!CreatePipe(inRead.put(), inWrite.put(), &inheritable, 0) ||
+        !CreatePipe(outRead.put(), outWrite.put(), &inheritable, 0))
+        return nullptr;
+    KeepOwnEnd(inWrite.get());
+    KeepOwnEnd(outRead.get());
+
+    STARTUPINFOA startup{};
+    GetStartupInfoA(&startup);
+    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    startup.hStdInput = inRead.get();
+    startup.hStdOutput = outWrite.get();
+    startup.hStdError = outWrite.get();
+    startup.wShowWindow = SW_HIDE;
+    // By its full path: a bare "cmd.exe" would be looked for in the program's folder and the current folder
+    // (the ffmpeg folder) first. Suspended until it is in the job, so that nothing it starts escapes the job.
+    Text interpreter = Join({system, "\\cmd.exe"});
+    char commandLine[] = "cmd.exe";
+    PROCESS_INFORMATION child{};
+    if (!CreateProcessA(interpreter.c_str(), commandLine, nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                        (currentLength > 0 && currentLength < MAX_PATH) ? current : nullptr, &startup, &child))
+        return nullptr;
+    UniqueHandle mainThread(child.hThread);
+    run->interpreter_.reset(child.hProcess);
+    run->interpreterId_ = child.dwProcessId;
+    if (!AssignProcessToJobObject(run->job_.get(), child.hProcess)) {
+        TerminateProcess(child.hProcess, 1);
+        return nullptr;
+    }
+    // The child has its copies now; the program's copies of the child's ends would keep the pipes open.
+    inRead.reset();
+    outWrite.reset();
+
+    UniqueHandle log = CreateRunLog(request.logFolder, request.logKind, run->logPath_);
+    sink = std::make_shared<OutputSink>(notify, log ? FromAnsi(run->logPath_) : u"");
+    run->pump_ = StartOutputPump(sink, std::move(outRead), std::move(log));
+
+    Text line = Join({request.command, "\r\n"});
+    DWORD written = 0;
+    WriteFile(inWrite.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    // The end of its input makes the interpreter exit once the command has ended.
+    inWrite.reset();
+    ResumeThread(mainThread.get());
+
+    run->watcher_.reset(CreateThread(nullptr, 0, WatchJob, run.get(), 0, nullptr));
+    if (!run->watcher_) {
+        TerminateJobObject(run->job_.get(), 1);
+        WaitForSingleObject(run->pump_.get(), 10000);
+        return nullptr;
+    }
+    return run;
+}
+
+DWORD WINAPI ConsoleRun::WatchJob(void* param) {
+    auto* run = static_cast<ConsoleRun*>(param);
+    for (;;) {
+        DWORD message = 0;
+        ULONG_PTR key = 0;
+        LPOVERLAPPED data = nullptr;
+        if (!GetQueuedCompletionStatus(run->port_.get(), &message, &key, &data, INFINITE)) break;
+        auto id = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(data));
+        if (message == JOB_OBJECT_MSG_NEW_PROCESS && id != run->interpreterId_ && !run->ffmpegRan_) {
+            // Opened at once, while it surely exists, so that its exit code can be read when it ends. The
+            // console host that Windows may start for the interpreter is not the command's program.
+            UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, id));
+            if (ProgramName(process.get()) == "conhost.exe") continue;
+            run->ffmpegRan_ = true;
+            run->ffmpegId_ = id;
+            run->ffmpeg_ = std::move(process);
+        } else if ((message == JOB_OBJECT_MSG_EXIT_PROCESS || message == JOB_OBJECT_MSG_ABNORMAL_EXIT_PROCESS) &&
+                   id == run->ffmpegId_ && run->ffmpeg_) {
+            DWORD code = 0;
+            if (GetExitCodeProcess(run->ffmpeg_.get(), &code) && code != STILL_ACTIVE) run->exitCode_ = code;
+        } else if (message == JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO) {
+            break;
+        }
+    }
+    // Should an exit message not have come, the process has ended by now all the same.
+    DWORD code = 0;
+    if (run->ffmpeg_ && !run->exitCode_ && GetExitCodeProcess(run->ffmpeg_.get(), &code) && code != STILL_ACTIVE)
+        run->exitCode_ = code;
+    // Every writer of the pipe has gone, so the pump reaches its end; the run is over once all is read.
+    WaitForSingleObject(run->pump_.get(), INFINITE);
+    run->ended_ = true;
+    PostMessageA(run->notify_, WM_APP_RUN_ENDED, 0, reinterpret_cast<LPARAM>(run));
+    return 0;
+}
+
+void ConsoleRun::Stop() {
+    TerminateJobObject(job_.get(), 1);
+    WaitForSingleObject(watcher_.get(), 10000);
+}
+
+RunOutcome ConsoleRun::Outcome() const { return {ffmpegRan_, exitCode_}; }
+
+ConsoleRun::~ConsoleRun() {
+    if (!ended_) TerminateJobObject(job_.get(), 1);
+    // The watcher uses this object until its last step; it ends once the killed processes are gone.
+    if (watcher_) WaitForSingleObject(watcher_.get(), INFINITE);
+}
+
+}  // namespace torvane

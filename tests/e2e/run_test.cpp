@@ -1,0 +1,288 @@
+// A run's life: one job at a time, its state in the run box's caption, Stop, closing while it runs, and no
+// process left behind.
+#include "tests/e2e/harness.h"
+
+#include <gtest/gtest.h>
+
+using namespace e2e;
+
+namespace {
+
+struct Job {
+    std::string fake;  // the fake ffmpeg's folder
+    std::string mp4;
+    std::string ts;
+};
+
+// A Torvane with the fake ffmpeg following `script`, an MP4 opened.
+Job PrepareTs(Torvane& app, const std::string& name, const std::string& script) {
+    Job j{FakeFfmpegFolder(name + "-ffmpeg", script), FreshFolder(name + "-video") + "\\clip.mp4", ""};
+    j.ts = j.mp4.substr(0, j.mp4.size() - 3) + "ts";
+    WriteFileBytes(j.mp4, "");
+    WriteFileBytes(j.fake + "\\ts.bin", std::string(1000, 'T'));
+    WriteFileBytes(j.fake + "\\empty.bin", "");
+    WriteFileBytes(j.fake + "\\list.m3u8", "#EXTM3U\r\n#EXTINF:4.0,\r\nclip000.ts\r\n#EXT-X-ENDLIST\r\n");
+    WriteFileBytes(j.fake + "\\partial.m3u8", "#EXTM3U\r\n#EXTINF:4.0,\r\nclip000.ts\r\n");
+    app.Start();
+    app.SetText(MainPart::程序目录, j.fake);
+    EXPECT_TRUE(app.OpenMp4(j.mp4));
+    return j;
+}
+
+// Readies "2.切片" after a TS: the TS file exists, an output folder is set.
+std::string PrepareSegments(Torvane& app, const Job& j, const std::string& name) {
+    WriteFileBytes(j.ts, "ts");
+    std::string out = FreshFolder(name + "-out");
+    app.SetText(MainPart::保存目录, out);
+    return out;
+}
+
+bool Enabled(const Torvane& app, MainPart p) { return IsWindowEnabled(app.Part(p)) != FALSE; }
+
+const char kRunning[] = "运行框（运行中）";
+
+}  // namespace
+
+TEST(Run, OneJobAtATimeWithStopOnlyWhileItRuns) {
+    Torvane app("run-one");
+    Job j = PrepareTs(app, "run-one", "copy-last ts.bin\npause 3000\n");
+    EXPECT_TRUE(Enabled(app, MainPart::生成TS));
+    EXPECT_FALSE(Enabled(app, MainPart::停止));
+    app.Press(MainPart::生成TS);
+    ASSERT_TRUE(WaitFor([&] { return FakeCalls(j.fake).size() == 1; }));
+    EXPECT_FALSE(Enabled(app, MainPart::生成TS));
+    EXPECT_FALSE(Enabled(app, MainPart::生成切片));
+    EXPECT_TRUE(Enabled(app, MainPart::停止));
+    EXPECT_TRUE(Enabled(app, MainPart::加载));
+    EXPECT_TRUE(Enabled(app, MainPart::视频目录));
+    // A command posted to the buttons (as from elsewhere than a click) starts nothing and shows nothing, and
+    // the segmentation does not take the TS being written for a finished one.
+    PostMessageA(app.Main(), WM_COMMAND, static_cast<WPARAM>(MainPart::生成TS), 0);
+    app.SetText(MainPart::保存目录, FreshFolder("run-one-out"));
+    PostMessageA(app.Main(), WM_COMMAND, static_cast<WPARAM>(MainPart::生成切片), 0);
+    EXPECT_TRUE(app.TakeNotices(800).empty());
+    EXPECT_EQ(FakeCalls(j.fake).size(), 1u);
+    EXPECT_EQ(app.RunCaption(), kRunning);
+    EXPECT_EQ(app.WaitRunEnded(), "运行框（完成）");
+    EXPECT_TRUE(Enabled(app, MainPart::生成TS));
+    EXPECT_TRUE(Enabled(app, MainPart::生成切片));
+    EXPECT_FALSE(Enabled(app, MainPart::停止));
+    EXPECT_EQ(FakeCalls(j.fake).size(), 1u);
+}
+
+TEST(Run, TheCaptionAndTitleFollowTheProgress) {
+    Torvane app("run-progress");
+    Job j = PrepareTs(app, "run-progress",
+                      "text   Duration: 00:00:20.00, start: 0.000000, bitrate: 300 kb/s\npause 600\n"
+                      "report 20 120 1\ncopy-last ts.bin\n");
+    app.Press(MainPart::生成TS);
+    std::vector<std::string> captions, titles;
+    WaitFor([&] {
+        std::string caption = app.RunCaption(), title = WindowText(app.Main());
+        if (captions.empty() || captions.back() != caption) captions.push_back(caption);
+        if (titles.empty() || titles.back() != title) titles.push_back(title);
+        return caption == "运行框（完成）";
+    }, 30000);
+    ASSERT_GE(captions.size(), 5u);
+    EXPECT_EQ(captions.front(), kRunning);
+    EXPECT_EQ(captions.back(), "运行框（完成）");
+    // The percentages the caption showed on the way (a look every 25 ms sees most of them) only rise.
+    int last = -1;
+    for (size_t i = 1; i + 1 < captions.size(); ++i) {
+        int percent = -1;
+        ASSERT_EQ(std::sscanf(captions[i].c_str(), "运行框（运行中 %d%%）", &percent), 1) << captions[i];
+        EXPECT_GT(percent, last);
+        last = percent;
+    }
+    EXPECT_GE(last, 80);
+    EXPECT_GE(titles.size(), 3u);
+    EXPECT_EQ(titles.front(), "Torvane");
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "50% - Torvane"), titles.end());
+    EXPECT_EQ(titles.back(), "Torvane");
+}
+
+TEST(Run, TheEndSaysWhetherTheResultIsWhole) {
+    struct Case {
+        const char* name;
+        const char* script;
+        bool segments;
+        bool notAProgram;  // ffmpeg.exe is a text file
+        const char* caption;
+    } cases[] = {
+        {"exit-3", "copy-last ts.bin\nexit 3\n", false, false, "运行框（失败，退出码 3）"},
+        {"not-a-program", "", false, true, "运行框（失败）"},
+        {"empty-ts", "copy-last empty.bin\n", false, false, "运行框（失败）"},
+        {"no-ts", "", false, false, "运行框（失败）"},
+        {"ts-done", "copy-last ts.bin\n", false, false, "运行框（完成）"},
+        {"list-done", "copy-after -segment_list list.m3u8\n", true, false, "运行框（完成）"},
+        {"list-unended", "copy-after -segment_list partial.m3u8\n", true, false, "运行框（失败）"},
+        {"list-exit-1", "copy-after -segment_list list.m3u8\nexit 1\n", true, false, "运行框（失败，退出码 1）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Torvane app(std::string("run-end-") + c.name);
+        Job j = PrepareTs(app, std::string("run-end-") + c.name, c.script);
+        if (c.notAProgram) WriteFileBytes(j.fake + "\\ffmpeg.exe", "not a program\r\n");
+        if (c.segments) {
+            PrepareSegments(app, j, std::string("run-end-") + c.name);
+            app.Press(MainPart::生成切片);
+        } else {
+            app.Press(MainPart::生成TS);
+        }
+        EXPECT_EQ(app.WaitRunEnded(), c.caption);
+        EXPECT_EQ(WindowText(app.Main()), "Torvane");
+        EXPECT_TRUE(app.WaitCommandsEnded());
+    }
+}
+
+TEST(Run, StopEndsTheJobAndRemovesWhatItWrote) {
+    // The TS job, stopped with the button; the segmentation, stopped from the menu.
+    {
+        Torvane app("run-stop-ts");
+        Job j = PrepareTs(app, "run-stop-ts", "copy-last ts.bin\npause 60000\n");
+        std::string other = j.mp4.substr(0, j.mp4.rfind('\\')) + "\\notes.txt";
+        WriteFileBytes(other, "mine");
+        app.Press(MainPart::生成TS);
+        ASSERT_TRUE(WaitFor([&] { return PathExists(j.ts); }));
+        app.Press(MainPart::停止);
+        EXPECT_TRUE(WaitFor([&] { return app.RunCaption() == "运行框（已停止）"; }));
+        EXPECT_EQ(app.LiveInterpreters(), 0);
+        EXPECT_EQ(LiveProcesses("ffmpeg.exe"), 0);
+        EXPECT_FALSE(PathExists(j.ts));
+        EXPECT_TRUE(PathExists(j.mp4));
+        EXPECT_TRUE(PathExists(other));
+        EXPECT_TRUE(Enabled(app, MainPart::生成TS));
+        EXPECT_FALSE(Enabled(app, MainPart::停止));
+        EXPECT_EQ(WindowText(app.Main()), "Torvane");
+    }
+    {
+        Torvane app("run-stop-hls");
+        Job j = PrepareTs(app, "run-stop-hls", "copy-after -segment_list partial.m3u8\npause 60000\n");
+        std::string out = PrepareSegments(app, j, "run-stop-hls");
+        // An earlier run's segment and files the run has nothing to do with stay.
+        WriteFileBytes(out + "\\clip009.ts", "old");
+        WriteFileBytes(out + "\\notes.txt", "mine");
+        WriteFileBytes(out + "\\other001.ts", "mine");
+        Sleep(1500);
+        app.Press(MainPart::生成切片);
+        ASSERT_TRUE(WaitFor([&] { return PathExists(out + "\\playlist.m3u8"); }));
+        // Segments as the running ffmpeg writes them, and the playlist's temporary file.
+        WriteFileBytes(out + "\\clip000.ts", "new");
+        WriteFileBytes(out + "\\clip001.ts", "new");
+        WriteFileBytes(out + "\\playlist.m3u8.tmp", "new");
+        PostMessageA(app.Main(), WM_COMMAND, torvane::kMenu停止运行, 0);
+        EXPECT_TRUE(WaitFor([&] { return app.RunCaption() == "运行框（已停止）"; }));
+        EXPECT_EQ(LiveProcesses("ffmpeg.exe"), 0);
+        for (const char* gone : {"playlist.m3u8", "playlist.m3u8.tmp", "clip000.ts", "clip001.ts"})
+            EXPECT_FALSE(PathExists(out + "\\" + gone)) << gone;
+        for (const char* kept : {"clip009.ts", "notes.txt", "other001.ts"})
+            EXPECT_TRUE(PathExists(out + "\\" + kept)) << kept;
+    }
+}
+
+// The popup's second item stops the run. (Whether it is grayed cannot be read from another process under Wine:
+// its menu handle answers nothing there.)
+TEST(Run, TheMenuStopsTheRun) {
+    Torvane app("run-menu");
+    Job j = PrepareTs(app, "run-menu", "pause 60000\n");
+    app.Press(MainPart::生成TS);
+    ASSERT_TRUE(WaitFor([&] { return FakeCalls(j.fake).size() == 1; }));
+    SetForegroundWindow(app.Main());
+    RECT group = WindowRect(app.Part(MainPart::分组框1));
+    RightClickAt({group.left + 200, group.top + 57});
+    HWND popup = app.WaitWindow("#32768", nullptr, 5000);
+    ASSERT_NE(popup, nullptr);
+    PostMessageA(popup, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageA(popup, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageA(popup, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_TRUE(WaitFor([&] { return app.RunCaption() == "运行框（已停止）"; }));
+    EXPECT_EQ(LiveProcesses("ffmpeg.exe"), 0);
+    EXPECT_EQ(app.FindWindowOf("#32768", nullptr), nullptr);
+}
+
+TEST(Run, StopIsReachedWithTab) {
+    Torvane app("run-tab");
+    Job j = PrepareTs(app, "run-tab", "pause 60000\n");
+    app.Press(MainPart::生成TS);
+    ASSERT_TRUE(WaitFor([&] { return Enabled(app, MainPart::停止); }));
+    // A click in 切片时间, then Tab: the two disabled job buttons are passed over.
+    LeftClickAt(ScreenCenter(app.Part(MainPart::切片时间)));
+    ASSERT_TRUE(WaitFor([&] { return app.Focus() == app.Part(MainPart::切片时间); }));
+    SendKeyInput(VK_TAB);
+    ASSERT_TRUE(WaitFor([&] { return app.Focus() == app.Part(MainPart::停止); })) << GetDlgCtrlID(app.Focus());
+    SendKeyInput(VK_SPACE);
+    EXPECT_TRUE(WaitFor([&] { return app.RunCaption() == "运行框（已停止）"; }));
+}
+
+TEST(Run, ClosingWhileACommandRunsAsksFirst) {
+    struct Case {
+        const char* name;
+        std::function<void(Torvane&)> close;
+    } ways[] = {
+        {"close", [](Torvane& a) { a.Close(); }},
+        {"esc", [](Torvane& a) { PressKey(a.Part(MainPart::程序目录), VK_ESCAPE); }},
+        {"alt-f4", [](Torvane& a) { PostMessageA(a.Main(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    };
+    for (const Case& way : ways) {
+        SCOPED_TRACE(way.name);
+        Torvane app(std::string("run-close-") + way.name);
+        Job j = PrepareTs(app, std::string("run-close-") + way.name, "copy-last ts.bin\nflood 400000000\n");
+        app.Press(MainPart::生成TS);
+        ASSERT_TRUE(WaitFor([&] { return app.Text(MainPart::运行命令框).size() > 20000; }, 20000));
+        way.close(app);
+        HWND question = app.WaitWindow("#32770", "Torvane");
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(WindowText(GetDlgItem(question, 0xFFFF)), "命令仍在运行，退出将停止它。确定退出吗？");
+        PostMessageA(GetDlgItem(question, IDNO), BM_CLICK, 0, 0);
+        Sleep(1000);
+        EXPECT_TRUE(app.Running());
+        EXPECT_EQ(app.RunCaption(), kRunning);
+        EXPECT_EQ(LiveProcesses("ffmpeg.exe"), 1);
+
+        way.close(app);
+        question = app.WaitWindow("#32770", "Torvane");
+        ASSERT_NE(question, nullptr);
+        PostMessageA(GetDlgItem(question, IDYES), BM_CLICK, 0, 0);
+        EXPECT_EQ(app.WaitExit(20000), std::optional<DWORD>(0));
+        EXPECT_EQ(app.FreeAppStateRuns(), 1);
+        EXPECT_EQ(ReadFileBytes(app.folder() + "\\pz.ini"), "[PEIZHI]\r\n程序目录=" + j.fake + "\r\n");
+        EXPECT_TRUE(WaitFor([&] { return LiveProcesses("ffmpeg.exe") == 0 && LiveProcesses("cmd.exe") == 0; }));
+        EXPECT_FALSE(PathExists(j.ts));
+    }
+}
+
+TEST(Run, KillingTorvaneLeavesNoFfmpeg) {
+    Torvane app("run-kill");
+    Job j = PrepareTs(app, "run-kill", "copy-last ts.bin\npause 60000\n");
+    app.Press(MainPart::生成TS);
+    ASSERT_TRUE(WaitFor([&] { return LiveProcesses("ffmpeg.exe") == 1; }));
+    app.Kill();
+    EXPECT_TRUE(WaitFor([&] { return LiveProcesses("ffmpeg.exe") == 0 && LiveProcesses("cmd.exe") == 0; }));
+}
+
+TEST(Run, APathThatCmdWouldChangeLaunchesNothing) {
+    struct Case {
+        const char* folder;
+        bool refused;
+    } cases[] = {{"run-pct-%USERNAME%", true}, {"run-pct-%NO_SUCH_NAME_HERE%", false}, {"run-pct-100%", false}};
+    std::string fake = FakeFfmpegFolder("run-pct-ffmpeg", "");
+    Torvane app("run-pct");
+    app.Start();
+    app.SetText(MainPart::程序目录, fake);
+    size_t launched = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::string mp4 = PlaceFile(c.folder, "a.mp4");
+        ASSERT_TRUE(app.OpenMp4(mp4));
+        app.Press(MainPart::生成TS);
+        if (c.refused) {
+            EXPECT_EQ(app.TakeNotices(), std::vector<std::string>{"路径或名称中不能含有%变量%"});
+            EXPECT_EQ(FakeCalls(fake).size(), launched);
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return FakeCalls(fake).size() == launched + 1; }));
+            ++launched;
+            EXPECT_EQ(FakeCalls(fake).back().args[2], mp4);
+            app.WaitRunEnded();
+        }
+    }
+}
