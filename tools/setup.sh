@@ -48,10 +48,16 @@ fetch_ffmpeg() {
   fi
 }
 
-# Test videos made with Debian's ffmpeg: H.264 with a keyframe every 2 s, and AAC.
+# Test videos made with Debian's ffmpeg: H.264 with a keyframe every 2 s, and AAC; and a quarter of an hour of
+# the same at a low frame rate, long enough that a job takes a while.
 make_fixtures() {
   local dir=$torvane_build/win64/fixtures
   mkdir -p "$dir"
+  if [ ! -f "$dir/long.mp4" ]; then
+    ffmpeg -v error -y -f lavfi -i testsrc=duration=900:size=320x240:rate=5 -f lavfi -i sine=frequency=440:duration=900 \
+      -c:v libx264 -preset ultrafast -g 10 -keyint_min 10 -sc_threshold 0 -pix_fmt yuv420p -c:a aac -b:a 32k \
+      -shortest "$dir/long.mp4"
+  fi
   if [ ! -f "$dir/clip.mp4" ]; then
     ffmpeg -v error -y -f lavfi -i testsrc=duration=20:size=320x240:rate=25 -f lavfi -i sine=frequency=440:duration=20 \
       -c:v libx264 -g 50 -keyint_min 50 -sc_threshold 0 -pix_fmt yuv420p -c:a aac -b:a 64k -shortest "$dir/clip.mp4"

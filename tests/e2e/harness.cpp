@@ -181,6 +181,8 @@ void SetClipboardText(const std::string& text) {
 std::string WindowText(HWND hwnd) {
     DWORD_PTR length = 0;
     if (!SendMessageTimeoutA(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return "<no answer>";
+    // Room to spare: the text may grow between the two questions (a caption that changes as a run ends).
+    length += 4096;
     std::string text(length + 1, '\0');
     DWORD_PTR got = 0;
     SendMessageTimeoutA(hwnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
@@ -473,7 +475,10 @@ bool Torvane::WaitCommandsEnded(int timeoutMs) const {
 
 std::string Torvane::WaitRunEnded(int timeoutMs) const {
     std::string caption;
-    WaitFor([&] { return (caption = RunCaption()).find("运行中") == std::string::npos; }, timeoutMs);
+    WaitFor([&] {
+        caption = RunCaption();
+        return caption != "运行框" && caption.find("运行中") == std::string::npos;
+    }, timeoutMs);
     return caption;
 }
 

@@ -108,7 +108,7 @@ public:
     void Kill() { TerminateProcess(process_, 9); }
     // The run box's caption, which tells the state of the run.
     std::string RunCaption() const { return Text(MainPart::分组框5); }
-    // Waits until the caption no longer says that a command runs; the caption then.
+    // Waits until the caption tells that a run has ended (not idle, not running); the caption then.
     std::string WaitRunEnded(int timeoutMs = 60000) const;
     // How often FreeAppState ran (seen through the program's debug output).
     int FreeAppStateRuns() const;

@@ -14,6 +14,17 @@ std::string Quoted(const std::string& path) {
     return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
 }
 
+// The real ffmpeg in a folder of its own whose name holds CJK characters and a blank, so that cmd's prompt
+// (in code page 936) shares a line with ffmpeg's banner.
+std::string CjkFfmpegFolder() {
+    static std::string folder;
+    if (folder.empty()) {
+        folder = FreshFolder("ffmpeg 程序");
+        CopyFileTo(Paths().realFfmpegFolder + "\\ffmpeg.exe", folder + "\\ffmpeg.exe");
+    }
+    return folder;
+}
+
 // Opens the fixture copied to folder\file, makes its TS with "1.TS" and waits for ffmpeg to end.
 void MakeTs(Torvane& app, const std::string& folder, const std::string& file) {
     std::string mp4 = folder + "\\" + file + ".mp4";
@@ -30,6 +41,12 @@ void MakeTs(Torvane& app, const std::string& folder, const std::string& file) {
     EXPECT_TRUE(WaitFor([&] { return app.Text(MainPart::运行命令框).find("muxing overhead") != std::string::npos; }))
         << app.Text(MainPart::运行命令框);
     EXPECT_TRUE(PathExists(ts));
+    EXPECT_EQ(app.WaitRunEnded(), "运行框（完成）");
+    // ffmpeg names the paths in UTF-8, cmd writes its prompt in 936: the box shows both as the user chose them.
+    std::string box = app.Text(MainPart::运行命令框);
+    EXPECT_NE(box.find("Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '" + mp4 + "':"), std::string::npos) << box;
+    EXPECT_NE(box.find("Output #0, mpegts, to '" + ts + "':"), std::string::npos) << box;
+    EXPECT_NE(box.find(app.Text(MainPart::程序目录) + ">"), std::string::npos) << box;
 }
 
 }  // namespace
@@ -38,12 +55,13 @@ TEST(TsJourney, RemuxesBesideTheMp4) {
     if (!HaveRealFfmpeg()) GTEST_SKIP() << "no Windows ffmpeg in the build's cache";
     struct Case {
         const char *folder, *file;
-    } cases[] = {{"ts-journey", "clip"}, {"ts-journey 视频", "测试 片"}};
+        bool cjkFfmpeg;
+    } cases[] = {{"ts-journey", "clip", false}, {"ts-journey 视频", "测试 片", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
         Torvane app(std::string("app-") + c.folder);
         app.Start();
-        app.SetText(MainPart::程序目录, Paths().realFfmpegFolder);
+        app.SetText(MainPart::程序目录, c.cjkFfmpeg ? CjkFfmpegFolder() : Paths().realFfmpegFolder);
         MakeTs(app, FreshFolder(c.folder), c.file);
         app.Close();
         EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
@@ -71,7 +89,49 @@ TEST(HlsJourney, SegmentsAndAPlaylistAPlayerPlays) {
         EXPECT_TRUE(app.TakeNotices(1000).empty());
         ASSERT_TRUE(app.WaitCommandsEnded(120000));
         EXPECT_TRUE(PathExists(out + "\\playlist.m3u8")) << app.Text(MainPart::运行命令框);
+        EXPECT_EQ(app.WaitRunEnded(), "运行框（完成）");
+        std::string video = c.video ? c.video : "clip";
+        std::string box = app.Text(MainPart::运行命令框);
+        EXPECT_NE(box.find("Opening '" + out + "\\" + video + "000.ts' for writing"), std::string::npos) << box;
         app.Close();
         EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
     }
+}
+
+// ffmpeg's own exit code, not the interpreter's: a file that is not a video.
+TEST(TsJourney, AFileThatIsNoVideoFailsWithFfmpegsCode) {
+    if (!HaveRealFfmpeg()) GTEST_SKIP() << "no Windows ffmpeg in the build's cache";
+    Torvane app("app-not-video");
+    app.Start();
+    app.SetText(MainPart::程序目录, Paths().realFfmpegFolder);
+    std::string folder = FreshFolder("not-video");
+    WriteFileBytes(folder + "\\text.mp4", "this is not a video\r\n");
+    ASSERT_TRUE(app.OpenMp4(folder + "\\text.mp4"));
+    app.Press(MainPart::生成TS);
+    EXPECT_EQ(app.WaitRunEnded(), "运行框（失败，退出码 1）") << app.Text(MainPart::运行命令框);
+}
+
+// A quarter of an hour of video: "2.切片" pressed while the TS is still being written starts nothing, and the
+// segmentation after the TS job has ended covers the whole clip (checked by check_LongJourney.sh).
+TEST(LongJourney, TheSegmentationWaitsForAWholeTs) {
+    if (!HaveRealFfmpeg()) GTEST_SKIP() << "no Windows ffmpeg in the build's cache";
+    Torvane app("app-long");
+    app.Start();
+    app.SetText(MainPart::程序目录, Paths().realFfmpegFolder);
+    std::string folder = FreshFolder("long-journey");
+    std::string out = FreshFolder("long-journey-out");
+    CopyFileTo(Paths().fixtures + "\\long.mp4", folder + "\\long.mp4");
+    ASSERT_TRUE(app.OpenMp4(folder + "\\long.mp4"));
+    app.SetText(MainPart::保存目录, out);
+    app.Press(MainPart::生成TS);
+    app.Press(MainPart::生成切片);
+    EXPECT_EQ(app.WaitRunEnded(120000), "运行框（完成）");
+    EXPECT_TRUE(app.TakeNotices(500).empty());
+    EXPECT_FALSE(PathExists(out + "\\playlist.m3u8")) << "the segmentation started beside the TS job";
+    EXPECT_NE(app.Text(MainPart::运行命令框).find("long.ts"), std::string::npos);
+    app.Press(MainPart::生成切片);
+    ASSERT_TRUE(WaitFor([&] { return app.RunCaption().find("运行中") != std::string::npos; }));
+    EXPECT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
+    app.Close();
+    EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
 }
