@@ -2,7 +2,8 @@
 //   P4 <ratio>       start to main window shown, Torvane / a bare one-window program (medians of 5)
 //   P1 <ratio>       16 MB of fake ffmpeg log through "1.TS", to the command's end / the same command line
 //                    through cmd.exe drained by a plain 64 KB reader
-//   P2 <seconds>     2 MB printed at once: from the command's end until the run box holds all of it
+//   P2 <seconds>     2 MB printed at once: from the command's end until the run box shows the run's last line
+//                    (P2flood: the same for the P1 flood)
 //   P3 <ms>          p99 of the UI thread's answer to WM_NULL probes during the P2 burst (P3flood: the P1 flood)
 #include <windows.h>
 
@@ -117,10 +118,24 @@ void Probe(HWND window, Probes* p) {
     }
 }
 
-// One "1.TS" run with the fake printing what `script` says: seconds to the command's end, seconds from then
-// until the box holds `expectBytes`, and the probes' p99.
-void RunThroughTorvane(const std::string& name, const std::string& script, size_t expectBytes, double& toEnd,
-                       double& toShown, double& p99) {
+const char kLastLine[] = "THE LAST LINE";
+
+// Whether the end of the box holds the run's last line. Copies only the box's last few hundred characters
+// (through the clipboard, as a user would): reading the whole box through the window would load the window
+// more than the run does.
+bool ShowsLastLine(HWND box) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(box, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 10000, &length)) return false;
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(box, EM_SETSEL, length > 300 ? length - 300 : 0, length, SMTO_NORMAL, 10000, &ignored);
+    SendMessageTimeoutW(box, WM_COPY, 0, 0, SMTO_NORMAL, 10000, &ignored);
+    return ClipboardUnicode().find(L"THE LAST LINE") != std::wstring::npos;
+}
+
+// One "1.TS" run with the fake printing `bytes` of log and then the last line: seconds to the command's end,
+// seconds from then until the box shows the last line, and the probes' p99.
+void RunThroughTorvane(const std::string& name, long long bytes, double& toEnd, double& toShown, double& p99) {
+    std::string script = "flood " + std::to_string(bytes) + "\ntext " + kLastLine + "\n";
     std::string fake = FakeFfmpegFolder(name + "-ffmpeg", script);
     std::string mp4 = FreshFolder(name + "-video") + "\\clip.mp4";
     WriteFileBytes(mp4, "");
@@ -136,11 +151,7 @@ void RunThroughTorvane(const std::string& name, const std::string& script, size_
     app.WaitCommandsEnded(600000);
     double ended = Now();
     HWND box = app.Part(MainPart::运行命令框);
-    WaitFor([&] {
-        DWORD_PTR len = 0;
-        SendMessageTimeoutA(box, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 10000, &len);
-        return len >= expectBytes;
-    }, 600000);
+    while (!ShowsLastLine(box) && Now() - ended < 600) Sleep(20);
     double shown = Now();
     probes.stop = true;
     prober.join();
@@ -165,19 +176,22 @@ int main(int argc, char** argv) {
 
     const long long flood = 16LL * 1024 * 1024;
     std::string folder = FakeFfmpegFolder("bench-plain", "flood " + std::to_string(flood) + "\n");
-    double plain = PlainRun(folder, "ffmpeg -y -i x.mp4 -vcodec copy -acodec copy -bsf:v h264_mp4toannexb x.ts");
-    double end1, shown1, p99flood;
-    RunThroughTorvane("bench-flood", "flood " + std::to_string(flood) + "\n", static_cast<size_t>(flood), end1,
-                      shown1, p99flood);
-    std::printf("P1 %.2f\n", end1 / plain);
-    std::printf("P1detail torvane %.2fs plain %.2fs shown %.2fs later\n", end1, plain, shown1);
-
+    // Each figure is the median of three runs: the machine's other work moves single runs a lot.
+    std::vector<double> plain, end1, shown1, p99flood, end2, shown2, p99burst;
     const long long burst = 2LL * 1024 * 1024;
-    double end2, shown2, p99burst;
-    RunThroughTorvane("bench-burst", "flood " + std::to_string(burst) + "\n", static_cast<size_t>(burst), end2,
-                      shown2, p99burst);
-    std::printf("P2 %.2f\n", shown2);
-    std::printf("P3 %.0f\n", p99burst);
-    std::printf("P3flood %.0f\n", p99flood);
+    for (int i = 0; i < 3; ++i) {
+        double e, s, p;
+        plain.push_back(PlainRun(folder, "ffmpeg -y -i x.mp4 -vcodec copy -acodec copy -bsf:v h264_mp4toannexb x.ts"));
+        RunThroughTorvane("bench-flood", flood, e, s, p);
+        end1.push_back(e), shown1.push_back(s), p99flood.push_back(p);
+        RunThroughTorvane("bench-burst", burst, e, s, p);
+        end2.push_back(e), shown2.push_back(s), p99burst.push_back(p);
+    }
+    std::printf("P1 %.2f\n", Median(end1) / Median(plain));
+    std::printf("P1detail torvane %.2fs plain %.2fs\n", Median(end1), Median(plain));
+    std::printf("P2 %.2f\n", Median(shown2));
+    std::printf("P2flood %.2f\n", Median(shown1));
+    std::printf("P3 %.0f\n", Median(p99burst));
+    std::printf("P3flood %.0f\n", Median(p99flood));
     return 0;
 }

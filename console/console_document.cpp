@@ -83,14 +83,6 @@ void BoxMirror::ShowFrom(const ConsoleDocument& doc, uint64_t seq) {
 }
 
 std::optional<BoxEdit> BoxMirror::Next(const ConsoleDocument& doc) {
-    // The head first: it never changes once shown, and everything else follows it.
-    if (headShown_ < doc.head_.size()) {
-        size_t end = SliceEnd(doc.head_, headShown_, slice_);
-        BoxEdit edit{headShown_, headShown_, doc.head_.substr(headShown_, end - headShown_)};
-        headShown_ = end;
-        return edit;
-    }
-
     uint64_t pendingFrom = std::max(end_, doc.firstSeq_);
     uint64_t pendingUnits = doc.unitsTotal_ - doc.UnitsBefore(pendingFrom);
     // Lines the box has not shown were dropped, or more came than a slice holds: show the newest lines in
@@ -119,6 +111,13 @@ std::optional<BoxEdit> BoxMirror::Next(const ConsoleDocument& doc) {
         end_ = doc.nextSeq_;
         endUnits_ = doc.unitsTotal_;
         current_ = doc.current_;
+        return edit;
+    }
+    // The head, once the newest output shows: it goes in before everything else and never changes.
+    if (headShown_ < doc.head_.size()) {
+        size_t end = SliceEnd(doc.head_, headShown_, slice_);
+        BoxEdit edit{headShown_, headShown_, doc.head_.substr(headShown_, end - headShown_)};
+        headShown_ = end;
         return edit;
     }
     // Filling in: the lines just before the first one shown, a slice at a time, right after the marker.
