@@ -1,0 +1,66 @@
+#include "jobs/segment_report.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace torvane {
+
+std::vector<PlaylistEntry> ReadPlaylist(std::string_view playlist) {
+    std::vector<PlaylistEntry> entries;
+    double seconds = 0;
+    size_t at = 0;
+    while (at < playlist.size()) {
+        size_t end = playlist.find('\n', at);
+        if (end == std::string_view::npos) end = playlist.size();
+        std::string_view line = playlist.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+        if (line[0] == '#') {
+            if (line.rfind("#EXTINF:", 0) == 0) seconds = std::strtod(Text(line.substr(8)).c_str(), nullptr);
+            continue;
+        }
+        entries.push_back({Text(line), seconds});
+        seconds = 0;
+    }
+    return entries;
+}
+
+Text MegaBytes(uint64_t bytes) {
+    uint64_t tenths = (bytes * 10 + kMegaByte / 2) / kMegaByte;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+Text SegmentSummary(size_t count, uint64_t totalBytes, uint64_t largestBytes) {
+    return "切片完成：共 " + std::to_string(count) + " 个切片，总计 " + MegaBytes(totalBytes) + " MB，最大 " +
+           MegaBytes(largestBytes) + " MB";
+}
+
+long long AdvisedInterval(long long intervalSeconds, uint64_t largestBytes) {
+    if (intervalSeconds <= 0 || largestBytes == 0) return 1;
+    // In whole numbers: S = floor(interval x 19 MB / largest), at least 1.
+    unsigned long long s = static_cast<unsigned long long>(intervalSeconds) * 19 * kMegaByte / largestBytes;
+    return std::max<long long>(1, static_cast<long long>(s));
+}
+
+std::optional<Text> OversizeNotice(const std::vector<SegmentSize>& segments, long long intervalSeconds) {
+    size_t over = 0;
+    const SegmentSize* largest = nullptr;
+    for (const SegmentSize& s : segments) {
+        if (s.bytes > kCdnFileLimit) ++over;
+        if (!largest || s.bytes > largest->bytes) largest = &s;
+    }
+    if (over == 0) return std::nullopt;
+    Text notice = "有 " + std::to_string(over) + " 个切片超过 20 MB（最大 " + MegaBytes(largest->bytes) +
+                  " MB），jsDelivr 不会分发它们。";
+    if (intervalSeconds > 0 && largest->seconds > 2.0 * static_cast<double>(intervalSeconds))
+        notice += "视频的关键帧间隔过大，缩短切片间隔无效，需要重新编码。";
+    else
+        notice += "请把切片间隔改为 " + std::to_string(AdvisedInterval(intervalSeconds, largest->bytes)) +
+                  " 秒或更短后重新切片。";
+    if (largest->bytes > kGitHubFileLimit) notice += "\r\n超过 100 MB 的文件无法推送到 GitHub。";
+    return notice;
+}
+
+}  // namespace torvane
