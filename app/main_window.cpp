@@ -216,7 +216,7 @@ void MainWindow::OnCommand(int id) {
     case In(MainPart::生成切片): OnSegmentClicked(*this); break;
     case In(MainPart::停止):
     case kMenu停止运行: StopRun(); break;
-    case kMenu生成jsd: OpenLinkWindow(); break;
+    case kMenu生成jsd: OpenLinkWindow(ReadText(MainPart::保存目录)); break;
     default: break;  // IDOK from Enter: there is no default button
     }
 }
@@ -284,7 +284,16 @@ void MainWindow::OnOutput(WPARAM msg, LPARAM sink) {
 void MainWindow::OnRunEnded(ConsoleRun* run) {
     if (run != run_.get() || !Running()) return;  // a stopped run has been dealt with already
     phase_ = JudgeRun(runOutputs_, run_->Outcome(), exitCode_);
+    std::optional<Text> notice;
+    // A playlist that ended well is only as good as its segments, and the CDN serves none over its limit.
+    if (phase_ == RunPhase::Done && runOutputs_.kind == JobOutputs::Kind::Segments) {
+        SegmentCheck check = CheckSegments(runOutputs_);
+        console_->AddNote(check.line);
+        if (!check.whole) phase_ = RunPhase::Failed;
+        notice = check.notice;
+    }
     ShowRunState();
+    if (notice) ShowInfoBox(*notice);
 }
 
 void MainWindow::ShowRunState() {

@@ -34,6 +34,19 @@ void LoadSettings(MainWindow& window) {
     window.WriteText(MainPart::程序目录, value);
 }
 
+Text ReadSetting(const char* key) {
+    Text path = SettingsPath();
+    if (!EntryExists(path)) return "";
+    Text value(kValueBuffer, '\0');
+    DWORD got = GetPrivateProfileStringA(kSection, key, "", value.data(), kValueBuffer, path.c_str());
+    value.resize(got);
+    return value;
+}
+
+void WriteSetting(const char* key, const Text& value) {
+    WritePrivateProfileStringA(kSection, key, value.c_str(), SettingsPath().c_str());
+}
+
 void SaveSettings(MainWindow& window) {
     Text path = SettingsPath();
     Text value = window.ReadText(MainPart::程序目录);

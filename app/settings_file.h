@@ -1,6 +1,8 @@
 // pz.ini beside the program: the remembered ffmpeg folder.
 #pragma once
 
+#include "common/text.h"
+
 namespace torvane {
 
 class MainWindow;
@@ -9,5 +11,9 @@ class MainWindow;
 void LoadSettings(MainWindow& window);
 // Will-be-destroyed event of the main window: writes 程序目录, an empty box as an empty value.
 void SaveSettings(MainWindow& window);
+
+// One value of the file's [PEIZHI] section, for what other windows remember; empty when absent.
+Text ReadSetting(const char* key);
+void WriteSetting(const char* key, const Text& value);
 
 }  // namespace torvane

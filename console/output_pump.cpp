@@ -107,6 +107,12 @@ void OutputSink::End() {
     NotifyLocked();
 }
 
+void OutputSink::AddNote(const std::u16string& line) {
+    std::lock_guard<std::mutex> hold(lock_);
+    doc_.AddLine({line + u"\r\n", line.size() + 2});
+    NotifyLocked();
+}
+
 std::optional<BoxEdit> OutputSink::NextEdit(BoxMirror& mirror) {
     std::lock_guard<std::mutex> hold(lock_);
     auto edit = mirror.Next(doc_);
@@ -168,6 +174,10 @@ void ConsoleView::OnReady(OutputSink* sink) {
 void ConsoleView::OnFlush() {
     flushPosted_ = false;
     Step();
+}
+
+void ConsoleView::AddNote(const std::u16string& line) {
+    if (sink_) sink_->AddNote(line);
 }
 
 std::optional<int> ConsoleView::Percent() { return sink_ ? sink_->Percent() : std::nullopt; }

@@ -32,6 +32,8 @@ public:
     // Pump thread: the pipe has ended; nothing follows.
     void End();
 
+    // User-interface thread: a line of the program's own after the output (the pump has ended).
+    void AddNote(const std::u16string& line);
     // User-interface thread: the next edit of the box, counted as done; none when the box shows everything,
     // and then the next news tells the window again.
     std::optional<BoxEdit> NextEdit(BoxMirror& mirror);
@@ -68,6 +70,8 @@ public:
     void OnFlush();
     // The progress of the run the box shows.
     std::optional<int> Percent();
+    // Adds a line of the program's own below the run's output.
+    void AddNote(const std::u16string& line);
     // The window is going away: nothing touches the box from now on.
     void Detach();
 

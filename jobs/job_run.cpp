@@ -1,6 +1,10 @@
 #include "jobs/job_run.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "jobs/run_status.h"
+#include "jobs/segment_report.h"
 #include "jobs/ts_path.h"
 
 namespace torvane {
@@ -46,7 +50,68 @@ bool ResultWhole(const JobOutputs& outputs) {
     return PlaylistComplete(ReadSmallFile(outputs.playlistPath));
 }
 
+std::wstring Wide(const Text& text, UINT codePage) {
+    if (text.empty()) return L"";
+    int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    return wide;
+}
+
+// ffmpeg writes the playlist's names in UTF-8; they are looked up as such, beside the playlist unless a name is a
+// full path.
+std::wstring SegmentPath(const Text& folder, const Text& uri) {
+    std::wstring name = Wide(uri, CP_UTF8);
+    bool full = name.find(L':') != std::wstring::npos || (!name.empty() && (name[0] == L'\\' || name[0] == L'/'));
+    return full ? name : Wide(folder, CP_ACP) + L"\\" + name;
+}
+
+bool FileSizeW(const std::wstring& path, unsigned long long& size) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+    size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return true;
+}
+
 }  // namespace
+
+TextList OldSegmentOutputs(const Text& folder, const Text& playlistFile, const Text& videoName) {
+    TextList names;
+    unsigned long long size = 0;
+    if (FileSize(Join({folder, "\\", playlistFile}), size)) names.push_back(playlistFile);
+    WIN32_FIND_DATAA data;
+    HANDLE found = FindFirstFileA(Join({folder, "\\", videoName, "???.ts"}).c_str(), &data);
+    if (found == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsSegmentOf(data.cFileName, videoName))
+            names.push_back(data.cFileName);
+    } while (FindNextFileA(found, &data));
+    FindClose(found);
+    return names;
+}
+
+SegmentCheck CheckSegments(const JobOutputs& outputs) {
+    SegmentCheck check;
+    std::vector<SegmentSize> sizes;
+    unsigned long long total = 0, largest = 0;
+    for (const PlaylistEntry& entry : ReadPlaylist(ReadSmallFile(outputs.playlistPath))) {
+        unsigned long long size = 0;
+        if (!FileSizeW(SegmentPath(outputs.folder, entry.uri), size) || size == 0) {
+            check.whole = false;
+            std::wstring name = Wide(entry.uri, CP_UTF8);
+            check.line = u"切片不完整：缺少 " + std::u16string(name.begin(), name.end());
+            return check;
+        }
+        sizes.push_back({size, entry.seconds});
+        total += size;
+        largest = std::max(largest, size);
+    }
+    std::wstring summary = Wide(SegmentSummary(sizes.size(), total, largest), CP_ACP);
+    check.line.assign(summary.begin(), summary.end());
+    check.notice = OversizeNotice(sizes, std::atoll(outputs.interval.c_str()));
+    return check;
+}
 
 RunPhase JudgeRun(const JobOutputs& outputs, const RunOutcome& outcome, unsigned long& exitCode) {
     if (!outcome.ffmpegRan) return RunPhase::Failed;

@@ -30,17 +30,21 @@ HWND FindOutputBox(MainWindow& window) {
 
 }  // namespace
 
-void LaunchJobCommand(MainWindow& window, std::optional<Text> command, JobOutputs outputs, const char* logKind) {
+std::optional<Text> CheckedCommand(std::optional<Text> command) {
     if (!command) {
         ShowInfoBox("路径或名称中不能含有英文双引号");
-        return;
+        return std::nullopt;
     }
     if (ExpandsVariable(*command, VariableDefined)) {
         ShowInfoBox("路径或名称中不能含有%变量%");
-        return;
+        return std::nullopt;
     }
+    return command;
+}
+
+void RunJobCommand(MainWindow& window, Text command, JobOutputs outputs, const char* logKind) {
     AppState& app = App();
-    app.lastCommand = std::move(*command);
+    app.lastCommand = std::move(command);
     window.SetTag(MainPart::运行命令框, kOutputTag);
     GetSystemTimeAsFileTime(&outputs.started);
     RunRequest request{app.lastCommand, window.ReadText(MainPart::程序目录), Join({ProgramFolder(), "\\logs"}), logKind};

@@ -10,9 +10,12 @@ namespace torvane {
 
 class MainWindow;
 
-// Refuses a command that could not be composed safely, or that cmd.exe would change (a defined %NAME%), with a
-// notice; otherwise makes it the last command, runs it in the ffmpeg folder with its output in the run box
-// and its complete output in a log of `logKind`, and copies it to the clipboard.
-void LaunchJobCommand(MainWindow& window, std::optional<Text> command, JobOutputs outputs, const char* logKind);
+// The command, unless it could not be composed safely or cmd.exe would change it (a defined %NAME%): then a
+// notice says so and there is none.
+std::optional<Text> CheckedCommand(std::optional<Text> command);
+
+// Makes the command the last one, runs it in the ffmpeg folder with its output in the run box and its complete
+// output in a log of `logKind`, and copies it to the clipboard.
+void RunJobCommand(MainWindow& window, Text command, JobOutputs outputs, const char* logKind);
 
 }  // namespace torvane

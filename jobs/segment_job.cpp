@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "common/ui.h"
 #include "jobs/job_commands.h"
+#include "jobs/job_run.h"
 #include "jobs/launch.h"
 
 namespace torvane {
@@ -37,6 +38,23 @@ constexpr FieldCheck kFieldNotices[] = {
 constexpr MainPart kRequired[] = {MainPart::保存目录, MainPart::程序目录, MainPart::切片时间, MainPart::m3u8名称,
                                   MainPart::视频名称};
 
+// An earlier segmentation's playlist and segments in the folder would mix with the new ones (fewer segments
+// leave the old higher-numbered ones behind): the user decides, and Yes deletes exactly those files.
+bool ClearOldOutputs(MainWindow& window, const Text& folder, const Text& playlistFile, const Text& videoName) {
+    TextList old = OldSegmentOutputs(folder, playlistFile, videoName);
+    if (old.empty()) return true;
+    Text question = "保存目录中已有同名的播放列表或切片（共 " + std::to_string(old.size()) +
+                    " 个文件），继续将删除它们并重新生成。是否继续？";
+    if (MessageBoxA(window.hwnd(), question.c_str(), "Torvane", MB_YESNO | MB_TASKMODAL) != IDYES) return false;
+    for (const Text& name : old) {
+        if (!DeleteFileA(Join({folder, "\\", name}).c_str())) {
+            ShowInfoBox(Join({"无法删除旧文件：", name}));
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void OnSegmentClicked(MainWindow& window) {
@@ -63,13 +81,15 @@ void OnSegmentClicked(MainWindow& window) {
     Text playlist = window.ReadText(MainPart::m3u8名称);
     Text length = window.ReadText(MainPart::切片时间);
     Text video = window.ReadText(MainPart::视频名称);
+    auto command = CheckedCommand(ComposeSegmentCommand(app.tsPath, folder, playlist, length, video));
+    if (!command || !ClearOldOutputs(window, folder, Join({playlist, ".m3u8"}), video)) return;
     JobOutputs outputs;
     outputs.kind = JobOutputs::Kind::Segments;
     outputs.playlistPath = Join({folder, "\\", playlist, ".m3u8"});
     outputs.folder = folder;
     outputs.videoName = video;
-    LaunchJobCommand(window, ComposeSegmentCommand(app.tsPath, folder, playlist, length, video), std::move(outputs),
-                     "hls");
+    outputs.interval = length;
+    RunJobCommand(window, std::move(*command), std::move(outputs), "hls");
 }
 
 }  // namespace torvane

@@ -33,7 +33,8 @@ void OnTsClicked(MainWindow& window) {
     JobOutputs outputs;
     outputs.kind = JobOutputs::Kind::Ts;
     outputs.tsPath = app.tsPath;
-    LaunchJobCommand(window, ComposeTsCommand(mp4, app.tsPath), std::move(outputs), "ts");
+    if (auto command = CheckedCommand(ComposeTsCommand(mp4, app.tsPath)))
+        RunJobCommand(window, std::move(*command), std::move(outputs), "ts");
 }
 
 }  // namespace torvane

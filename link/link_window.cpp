@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/settings_file.h"
 #include "common/ui.h"
 #include "link/cdn_link.h"
 #include "link/link_layout.h"
@@ -41,6 +42,22 @@ std::vector<NotedWindow> g_disabled;
 HWND Part(HWND window, LinkPart part) { return GetDlgItem(window, static_cast<int>(part)); }
 
 bool IsOtherWindow(HWND hwnd) { return hwnd != g_linkWindow && hwnd != OwnerWindow(); }
+
+constexpr const char* kUserKey = "用户名";
+constexpr const char* kRepositoryKey = "仓库";
+
+// A box's text (code page 936) as the UTF-8 a URL carries.
+Text BoxUtf8(HWND box) {
+    Text text = ReadWindowText(box);
+    if (text.empty()) return text;
+    int wide = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring w(static_cast<size_t>(wide), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), w.data(), wide);
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
+    Text utf8(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, utf8.data(), n, nullptr, nullptr);
+    return utf8;
+}
 
 // Runs before the link window goes away, so that the system hands the activation back to the main window.
 void RestoreOthers() { RestoreWindows(g_disabled); }
@@ -113,14 +130,15 @@ bool RegisterLinkWindowClass(HINSTANCE instance) {
 void CopyCdnLink(HWND linkWindow) {
     for (LinkPart box : {LinkPart::编辑框1, LinkPart::编辑框2, LinkPart::编辑框3})
         if (ReadWindowText(Part(linkWindow, box)).empty()) return;
-    Text link = ComposeCdnLink(ReadWindowText(Part(linkWindow, LinkPart::编辑框1)),
-                               ReadWindowText(Part(linkWindow, LinkPart::编辑框2)),
-                               ReadWindowText(Part(linkWindow, LinkPart::编辑框3)));
+    Text link = ComposeCdnLink(BoxUtf8(Part(linkWindow, LinkPart::编辑框1)), BoxUtf8(Part(linkWindow, LinkPart::编辑框2)),
+                               BoxUtf8(Part(linkWindow, LinkPart::编辑框3)));
     CopyToClipboard(link);
+    WriteSetting(kUserKey, ReadWindowText(Part(linkWindow, LinkPart::编辑框1)));
+    WriteSetting(kRepositoryKey, ReadWindowText(Part(linkWindow, LinkPart::编辑框2)));
     WriteWindowText(Part(linkWindow, LinkPart::透明标签4), "生成链接并复制成功");
 }
 
-void OpenLinkWindow() {
+void OpenLinkWindow(const Text& outputFolder) {
     if (g_linkWindow) {
         ShowWindow(g_linkWindow, IsIconic(g_linkWindow) ? SW_RESTORE : SW_SHOW);
         SetForegroundWindow(g_linkWindow);
@@ -133,6 +151,9 @@ void OpenLinkWindow() {
                                 GetModuleHandleA(nullptr), nullptr);
     if (!hwnd) return;
     g_linkWindow = hwnd;
+    WriteWindowText(Part(hwnd, LinkPart::编辑框1), ReadSetting(kUserKey));
+    WriteWindowText(Part(hwnd, LinkPart::编辑框2), ReadSetting(kRepositoryKey));
+    WriteWindowText(Part(hwnd, LinkPart::编辑框3), LastFolderName(outputFolder));
     g_disabled = DisableTopLevelWindows(IsOtherWindow);
     AdoptWindowKeys(hwnd);
     ShowWindow(hwnd, SW_SHOW);

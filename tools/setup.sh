@@ -53,6 +53,11 @@ fetch_ffmpeg() {
 make_fixtures() {
   local dir=$torvane_build/win64/fixtures
   mkdir -p "$dir"
+  # Lossless noise: segments far over the CDN's 20 MB, with a keyframe every second.
+  if [ ! -f "$dir/noise.mp4" ]; then
+    ffmpeg -v error -y -f lavfi -i "nullsrc=s=640x480:d=6:r=25,geq=random(1)*255:128:128" -c:v libx264 -qp 0 -g 25 \
+      -keyint_min 25 -sc_threshold 0 -pix_fmt yuv420p "$dir/noise.mp4"
+  fi
   if [ ! -f "$dir/long.mp4" ]; then
     ffmpeg -v error -y -f lavfi -i testsrc=duration=900:size=320x240:rate=5 -f lavfi -i sine=frequency=440:duration=900 \
       -c:v libx264 -preset ultrafast -g 10 -keyint_min 10 -sc_threshold 0 -pix_fmt yuv420p -c:a aac -b:a 32k \

@@ -10,6 +10,7 @@
 //                             the last by CR LF, every <ms>; report i says time= i * <step> seconds
 //   copy-last <file>          copy a file beside it to the path of the last argument (the output)
 //   copy-after <arg> <file>   copy a file beside it to the path that follows the argument <arg>
+//   segments <n> <file>       copy a file beside it to the last argument with %03d as 000, 001 ... (n files)
 //   exit <code>               end with this code
 #include <windows.h>
 
@@ -107,6 +108,18 @@ int main(int argc, char** argv) {
             }
         } else if (verb == "copy-last" && argc > 1) {
             CopyFileA(Beside(rest.c_str()).c_str(), argv[argc - 1], FALSE);
+        } else if (verb == "segments" && argc > 1) {
+            int n = 0;
+            char file[MAX_PATH] = {};
+            std::sscanf(rest.c_str(), "%d %259s", &n, file);
+            std::string pattern = argv[argc - 1];
+            size_t at = pattern.find("%03d");
+            for (int i = 0; i < n && at != std::string::npos; ++i) {
+                char number[8];
+                std::snprintf(number, sizeof number, "%03d", i);
+                std::string target = pattern.substr(0, at) + number + pattern.substr(at + 4);
+                CopyFileA(Beside(file).c_str(), target.c_str(), FALSE);
+            }
         } else if (verb == "copy-after") {
             size_t space2 = rest.find(' ');
             std::string flag = rest.substr(0, space2);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace e2e;
 
 namespace {
@@ -47,6 +50,23 @@ void MakeTs(Torvane& app, const std::string& folder, const std::string& file) {
     EXPECT_NE(box.find("Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '" + mp4 + "':"), std::string::npos) << box;
     EXPECT_NE(box.find("Output #0, mpegts, to '" + ts + "':"), std::string::npos) << box;
     EXPECT_NE(box.find(app.Text(MainPart::程序目录) + ">"), std::string::npos) << box;
+}
+
+// The sizes of the segments video + 3 digits + ".ts" in a folder, in name order.
+std::vector<unsigned long long> SegmentSizes(const std::string& folder, const std::string& video) {
+    std::vector<std::pair<std::string, unsigned long long>> found;
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA((folder + "\\" + video + "???.ts").c_str(), &data);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            found.push_back({data.cFileName, (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow});
+        } while (FindNextFileA(h, &data));
+        FindClose(h);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<unsigned long long> sizes;
+    for (auto& f : found) sizes.push_back(f.second);
+    return sizes;
 }
 
 }  // namespace
@@ -93,6 +113,12 @@ TEST(HlsJourney, SegmentsAndAPlaylistAPlayerPlays) {
         std::string video = c.video ? c.video : "clip";
         std::string box = app.Text(MainPart::运行命令框);
         EXPECT_NE(box.find("Opening '" + out + "\\" + video + "000.ts' for writing"), std::string::npos) << box;
+        size_t segments = SegmentSizes(out, video).size();
+        EXPECT_GE(segments, 5u);
+        EXPECT_TRUE(WaitFor([&] {
+            return app.Text(MainPart::运行命令框).find("切片完成：共 " + std::to_string(segments) + " 个切片") !=
+                   std::string::npos;
+        })) << app.Text(MainPart::运行命令框);
         app.Close();
         EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
     }
@@ -134,4 +160,50 @@ TEST(LongJourney, TheSegmentationWaitsForAWholeTs) {
     EXPECT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
     app.Close();
     EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+}
+
+// Lossless noise makes segments far over the CDN's 20 MB: the notice names how many, the largest, and an
+// interval that works; segmenting again with it (and deleting the old files) gives segments the CDN serves.
+TEST(CdnJourney, TheAdviceForOversizeSegmentsWorks) {
+    if (!HaveRealFfmpeg()) GTEST_SKIP() << "no Windows ffmpeg in the build's cache";
+    const unsigned long long mb = 1048576;
+    Torvane app("app-noise");
+    app.Start();
+    app.SetText(MainPart::程序目录, Paths().realFfmpegFolder);
+    std::string folder = FreshFolder("noise-journey");
+    std::string out = FreshFolder("noise-journey-out");
+    CopyFileTo(Paths().fixtures + "\\noise.mp4", folder + "\\noise.mp4");
+    ASSERT_TRUE(app.OpenMp4(folder + "\\noise.mp4"));
+    app.Press(MainPart::生成TS);
+    ASSERT_EQ(app.WaitRunEnded(120000), "运行框（完成）");
+    app.SetText(MainPart::保存目录, out);
+    app.SetText(MainPart::切片时间, "3");
+    app.Press(MainPart::生成切片);
+    ASSERT_TRUE(WaitFor([&] { return app.RunCaption().find("运行中") != std::string::npos; }));
+    auto notice = app.TakeBox("信息：", 60000);
+    EXPECT_TRUE(app.TakeNotices(500).empty());
+    std::vector<unsigned long long> sizes = SegmentSizes(out, "noise");
+    ASSERT_FALSE(sizes.empty());
+    unsigned long long largest = *std::max_element(sizes.begin(), sizes.end());
+    long over = std::count_if(sizes.begin(), sizes.end(), [&](unsigned long long s) { return s > 20 * mb; });
+    ASSERT_GT(over, 0);
+    long long advised = std::max<long long>(1, static_cast<long long>(3 * 19 * mb / largest));
+    char y[32];
+    std::snprintf(y, sizeof y, "%.1f", std::floor(static_cast<double>(largest) * 10 / mb + 0.5) / 10);
+    EXPECT_EQ(notice, "有 " + std::to_string(over) + " 个切片超过 20 MB（最大 " + y +
+                          " MB），jsDelivr 不会分发它们。请把切片间隔改为 " + std::to_string(advised) +
+                          " 秒或更短后重新切片。");
+    EXPECT_EQ(app.RunCaption(), "运行框（完成）");
+
+    app.SetText(MainPart::切片时间, std::to_string(advised));
+    app.Press(MainPart::生成切片);
+    HWND question = app.WaitWindow("#32770", "Torvane");
+    ASSERT_NE(question, nullptr);
+    PostMessageA(GetDlgItem(question, IDYES), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return app.RunCaption().find("运行中") != std::string::npos; }));
+    EXPECT_EQ(app.WaitRunEnded(120000), "运行框（完成）");
+    EXPECT_TRUE(app.TakeNotices(1000).empty());
+    sizes = SegmentSizes(out, "noise");
+    EXPECT_GT(sizes.size(), 1u);
+    for (unsigned long long s : sizes) EXPECT_LE(s, 20 * mb);
 }

@@ -45,9 +45,9 @@ TEST(LinkWindow, ComposesAndCopiesTheLink) {
         const char *user, *repo, *dir, *tail;
     } cases[] = {
         {"alice", "videos", "hls", "alice/videos/hls/playlist.m3u8"},
-        {" ", "videos", "hls", " /videos/hls/playlist.m3u8"},
+        {" ", "videos", "hls", "%20/videos/hls/playlist.m3u8"},
         {"alice", "videos", "a/b", "alice/videos/a/b/playlist.m3u8"},
-        {"alice", "videos", "视频/", "alice/videos/视频//playlist.m3u8"},
+        {"alice", "videos", "视频/", "alice/videos/%E8%A7%86%E9%A2%91//playlist.m3u8"},
     };
     for (const Case& c : cases) {
         SetWindowTextRemote(Part(link, LinkPart::编辑框1), c.user);
@@ -78,12 +78,49 @@ TEST(LinkWindow, ComposesAndCopiesTheLink) {
     EXPECT_EQ(ClipboardText(), kSentinel);
     EXPECT_TRUE(app.Running());
 
+    // The user and repository of the last copied link are remembered; the directory comes from 保存目录.
     HWND again = OpenLink(app);
     ASSERT_NE(again, nullptr);
-    for (LinkPart p : {LinkPart::编辑框1, LinkPart::编辑框2, LinkPart::编辑框3, LinkPart::透明标签4})
-        EXPECT_EQ(WindowText(Part(again, p)), "");
+    EXPECT_EQ(WindowText(Part(again, LinkPart::编辑框1)), "alice");
+    EXPECT_EQ(WindowText(Part(again, LinkPart::编辑框2)), "videos");
+    for (LinkPart p : {LinkPart::编辑框3, LinkPart::透明标签4}) EXPECT_EQ(WindowText(Part(again, p)), "");
     PostMessageA(again, WM_SYSCOMMAND, SC_CLOSE, 0);
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(again); }));
     app.Close();
     EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+}
+
+TEST(LinkWindow, TheLinkIsAUrlAndTheNamesAreRemembered) {
+    Torvane app("link-remember", std::string("[OTHER]\r\nkeep=1\r\n[PEIZHI]\r\n程序目录=C:\\ff\r\n"));
+    app.Start();
+    app.SetText(MainPart::保存目录, "C:\\videos\\输出 hls\\");
+    HWND link = OpenLink(app);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(WindowText(Part(link, LinkPart::编辑框1)), "");
+    EXPECT_EQ(WindowText(Part(link, LinkPart::编辑框3)), "输出 hls");
+    SetWindowTextRemote(Part(link, LinkPart::编辑框1), "张三");
+    SetWindowTextRemote(Part(link, LinkPart::编辑框2), "my videos");
+    SetClipboardText(kSentinel);
+    Click(Part(link, LinkPart::按钮1));
+    EXPECT_TRUE(WaitFor([&] {
+        return ClipboardText() ==
+               "https://cdn.jsdelivr.net/gh/%E5%BC%A0%E4%B8%89/my%20videos/%E8%BE%93%E5%87%BA%20hls/playlist.m3u8";
+    })) << ClipboardText();
+    PostMessageA(link, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(link); }));
+    app.Close();
+    EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+
+    // Another start with that pz.ini: the window shows them again; the file keeps what else it held.
+    std::string ini = ReadFileBytes(app.folder() + "\\pz.ini");
+    EXPECT_NE(ini.find("用户名=张三"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("仓库=my videos"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[OTHER]\r\nkeep=1"), std::string::npos) << ini;
+    Torvane next("link-remember-next", ini);
+    next.Start();
+    HWND again = OpenLink(next);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(WindowText(Part(again, LinkPart::编辑框1)), "张三");
+    EXPECT_EQ(WindowText(Part(again, LinkPart::编辑框2)), "my videos");
+    EXPECT_EQ(WindowText(Part(again, LinkPart::编辑框3)), "");
 }
