@@ -83,6 +83,17 @@ void BoxMirror::ShowFrom(const ConsoleDocument& doc, uint64_t seq) {
 }
 
 std::optional<BoxEdit> BoxMirror::Next(const ConsoleDocument& doc) {
+    // The head goes in before everything else and never changes. It takes turns with the newest output, so
+    // that neither waits for the other while output floods in.
+    bool headTurn = !lastWasHead_;
+    lastWasHead_ = false;
+    if (headShown_ < doc.head_.size() && headTurn) {
+        size_t end = SliceEnd(doc.head_, headShown_, slice_);
+        BoxEdit edit{headShown_, headShown_, doc.head_.substr(headShown_, end - headShown_)};
+        headShown_ = end;
+        lastWasHead_ = true;
+        return edit;
+    }
     uint64_t pendingFrom = std::max(end_, doc.firstSeq_);
     uint64_t pendingUnits = doc.unitsTotal_ - doc.UnitsBefore(pendingFrom);
     // Lines the box has not shown were dropped, or more came than a slice holds: show the newest lines in
@@ -113,13 +124,7 @@ std::optional<BoxEdit> BoxMirror::Next(const ConsoleDocument& doc) {
         current_ = doc.current_;
         return edit;
     }
-    // The head, once the newest output shows: it goes in before everything else and never changes.
-    if (headShown_ < doc.head_.size()) {
-        size_t end = SliceEnd(doc.head_, headShown_, slice_);
-        BoxEdit edit{headShown_, headShown_, doc.head_.substr(headShown_, end - headShown_)};
-        headShown_ = end;
-        return edit;
-    }
+    if (headShown_ < doc.head_.size()) return Next(doc);  // nothing else to do: the head's turn after all
     // Filling in: the lines just before the first one shown, a slice at a time, right after the marker.
     if (first_ > doc.firstSeq_) {
         uint64_t from = FitFrom(doc, doc.firstSeq_, first_);

@@ -114,7 +114,7 @@ TEST(Run, TheEndSaysWhetherTheResultIsWhole) {
         {"empty-ts", "copy-last empty.bin\n", false, false, "运行框（失败）"},
         {"no-ts", "", false, false, "运行框（失败）"},
         {"ts-done", "copy-last ts.bin\n", false, false, "运行框（完成）"},
-        {"list-done", "copy-after -segment_list list.m3u8\n", true, false, "运行框（完成）"},
+        {"list-done", "copy-after -segment_list list.m3u8\nsegments 1 ts.bin\n", true, false, "运行框（完成）"},
         {"list-unended", "copy-after -segment_list partial.m3u8\n", true, false, "运行框（失败）"},
         {"list-exit-1", "copy-after -segment_list list.m3u8\nexit 1\n", true, false, "运行框（失败，退出码 1）"},
     };
@@ -159,13 +159,23 @@ TEST(Run, StopEndsTheJobAndRemovesWhatItWrote) {
         Torvane app("run-stop-hls");
         Job j = PrepareTs(app, "run-stop-hls", "copy-after -segment_list partial.m3u8\npause 60000\n");
         std::string out = PrepareSegments(app, j, "run-stop-hls");
-        // An earlier run's segment and files the run has nothing to do with stay.
-        WriteFileBytes(out + "\\clip009.ts", "old");
         WriteFileBytes(out + "\\notes.txt", "mine");
         WriteFileBytes(out + "\\other001.ts", "mine");
-        Sleep(1500);
         app.Press(MainPart::生成切片);
         ASSERT_TRUE(WaitFor([&] { return PathExists(out + "\\playlist.m3u8"); }));
+        // A segment the run did not write (older than the run) stays, as do files the run has nothing to do with.
+        WriteFileBytes(out + "\\clip009.ts", "old");
+        HANDLE old = CreateFileA((out + "\\clip009.ts").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0,
+                                 nullptr);
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        ULARGE_INTEGER t;
+        t.LowPart = now.dwLowDateTime;
+        t.HighPart = now.dwHighDateTime;
+        t.QuadPart -= 36000000000ULL;  // an hour
+        FILETIME hourAgo{t.LowPart, t.HighPart};
+        SetFileTime(old, nullptr, nullptr, &hourAgo);
+        CloseHandle(old);
         // Segments as the running ffmpeg writes them, and the playlist's temporary file.
         WriteFileBytes(out + "\\clip000.ts", "new");
         WriteFileBytes(out + "\\clip001.ts", "new");
@@ -228,7 +238,7 @@ TEST(Run, ClosingWhileACommandRunsAsksFirst) {
         Torvane app(std::string("run-close-") + way.name);
         Job j = PrepareTs(app, std::string("run-close-") + way.name, "copy-last ts.bin\nflood 400000000\n");
         app.Press(MainPart::生成TS);
-        ASSERT_TRUE(WaitFor([&] { return app.Text(MainPart::运行命令框).size() > 20000; }, 20000));
+        ASSERT_TRUE(WaitFor([&] { return app.Text(MainPart::运行命令框).find("Non-monotonous") != std::string::npos; }));
         way.close(app);
         HWND question = app.WaitWindow("#32770", "Torvane");
         ASSERT_NE(question, nullptr);
