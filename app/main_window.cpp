@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <shellapi.h>
 #include <windowsx.h>
 
 #include "app/messages.h"
@@ -97,6 +98,7 @@ void Subclass(HWND hwnd, WNDPROC proc) {
 LRESULT CALLBACK GroupBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_COMMAND:
+    case WM_DROPFILES:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
@@ -200,11 +202,34 @@ LRESULT MainWindow::OnCreate() {
         if (!hwnd) return -1;
         parts_[static_cast<size_t>(In(row.part) - kFirstMainPart)] = hwnd;
     }
+    DragAcceptFiles(hwnd_, TRUE);
     console_ = std::make_unique<ConsoleView>(hwnd_);
     taskbar_ = std::make_unique<TaskbarProgress>(hwnd_);
     g_mainWindow = this;
     LoadSettings(*this);
     return 0;
+}
+
+void MainWindow::OnDropFiles(HDROP drop) {
+    POINT at{};
+    DragQueryPoint(drop, &at);
+    UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    Text name;
+    if (count == 1) {
+        char path[MAX_PATH] = {};
+        DragQueryFileA(drop, 0, path, MAX_PATH);
+        name = path;
+    }
+    DragFinish(drop);
+    // The point is in the window's client area; a group box's place says which folder a dropped folder sets.
+    std::optional<MainPart> group;
+    for (MainPart g : {MainPart::分组框1, MainPart::分组框4}) {
+        RECT r;
+        GetWindowRect(Part(g), &r);
+        MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
+        if (PtInRect(&r, at)) group = g;
+    }
+    OnDropped(*this, count, name, group);
 }
 
 void MainWindow::OnCommand(int id) {
@@ -334,6 +359,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_CREATE: return w->OnCreate();
     case WM_COMMAND: w->OnCommand(LOWORD(wParam)); return 0;
     case WM_CLOSE: w->OnClose(); return 0;
+    case WM_DROPFILES: w->OnDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_RBUTTONDOWN: ShowToolsMenu(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wParam); return 0;
     case WM_ACTIVATE: w->OnActivate(wParam); return 0;
     case WM_CTLCOLORSTATIC:

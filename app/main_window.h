@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <array>
 #include <memory>
 #include <optional>
@@ -21,6 +23,7 @@ class ConsoleView;
 struct OpenDialogComponent {
     Text fileName;
     Text filter = "*.mp4";
+    Text initialFolder;  // the folder of the last MP4 opened, remembered in pz.ini; where the dialog starts
 };
 
 class MainWindow {
@@ -57,6 +60,7 @@ private:
 
     LRESULT OnCreate();
     void OnCommand(int id);
+    void OnDropFiles(HDROP drop);
     void OnClose();
     void OnOutput(WPARAM msg, LPARAM sink);
     void OnRunEnded(ConsoleRun* run);

@@ -4,14 +4,40 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "jobs/selection.h"
+
+#include <optional>
 
 namespace torvane {
 
 namespace {
 
 constexpr const char* kSection = "PEIZHI";
-constexpr const char* kKey = "程序目录";
 constexpr DWORD kValueBuffer = 10240;
+// What GetPrivateProfileStringA gives for a key that is absent: no value in a file can read so.
+constexpr const char* kAbsent = "\x01";
+
+// The boxes the file remembers, each under its key.
+struct Remembered {
+    const char* key;
+    MainPart box;
+};
+constexpr Remembered kRemembered[] = {
+    {"程序目录", MainPart::程序目录},
+    {"保存目录", MainPart::保存目录},
+    {"切片间隔", MainPart::切片时间},
+    {"m3u8名称", MainPart::m3u8名称},
+};
+// The folder of the last MP4 opened, where the Open dialog starts.
+constexpr const char* kMp4FolderKey = "视频目录所在";
+
+std::optional<Text> ReadKey(const Text& path, const char* key) {
+    Text value(kValueBuffer, '\0');
+    DWORD got = GetPrivateProfileStringA(kSection, key, kAbsent, value.data(), kValueBuffer, path.c_str());
+    value.resize(got);
+    if (value == kAbsent) return std::nullopt;
+    return value;
+}
 
 Text SettingsPath() { return Join({ProgramFolder(), "\\pz.ini"}); }
 
@@ -25,13 +51,17 @@ bool EntryExists(const Text& path) {
 
 }  // namespace
 
+// A key that is absent keeps the box's start text.
 void LoadSettings(MainWindow& window) {
     Text path = SettingsPath();
-    if (!EntryExists(path)) return;
-    Text value(kValueBuffer, '\0');
-    DWORD got = GetPrivateProfileStringA(kSection, kKey, "", value.data(), kValueBuffer, path.c_str());
-    value.resize(got);
-    window.WriteText(MainPart::程序目录, value);
+    if (EntryExists(path)) {
+        for (const Remembered& r : kRemembered)
+            if (auto value = ReadKey(path, r.key)) window.WriteText(r.box, *value);
+        if (auto value = ReadKey(path, kMp4FolderKey)) window.openDialog().initialFolder = *value;
+    }
+    // Without a remembered ffmpeg folder, one that holds ffmpeg.exe where users put it.
+    if (window.ReadText(MainPart::程序目录).empty())
+        window.WriteText(MainPart::程序目录, FindFfmpegFolder(ProgramFolder()));
 }
 
 Text ReadSetting(const char* key) {
@@ -49,8 +79,9 @@ void WriteSetting(const char* key, const Text& value) {
 
 void SaveSettings(MainWindow& window) {
     Text path = SettingsPath();
-    Text value = window.ReadText(MainPart::程序目录);
-    WritePrivateProfileStringA(kSection, kKey, value.c_str(), path.c_str());
+    for (const Remembered& r : kRemembered)
+        WritePrivateProfileStringA(kSection, r.key, window.ReadText(r.box).c_str(), path.c_str());
+    WritePrivateProfileStringA(kSection, kMp4FolderKey, window.openDialog().initialFolder.c_str(), path.c_str());
 }
 
 }  // namespace torvane

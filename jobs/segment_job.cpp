@@ -8,6 +8,7 @@
 #include "jobs/job_commands.h"
 #include "jobs/job_run.h"
 #include "jobs/launch.h"
+#include "jobs/selection.h"
 
 namespace torvane {
 
@@ -75,6 +76,10 @@ void OnSegmentClicked(MainWindow& window) {
     if (!filled) {
         for (const FieldCheck& check : kFieldNotices)
             if (window.ReadText(check.box).empty()) ShowInfoBox(check.notice);
+        return;
+    }
+    if (!HoldsFfmpeg(window.ReadText(MainPart::程序目录))) {
+        ShowInfoBox("找不到ffmpeg.exe，请在第一步选择ffmpeg所在目录");
         return;
     }
     Text folder = window.ReadText(MainPart::保存目录);

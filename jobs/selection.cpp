@@ -33,10 +33,47 @@ bool RunOpenDialog(OpenDialogComponent& dialog, HWND owner) {
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = file;
     ofn.nMaxFile = MAX_PATH;
+    if (!dialog.initialFolder.empty()) ofn.lpstrInitialDir = dialog.initialFolder.c_str();
     ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
     if (!GetOpenFileNameA(&ofn)) return false;
     dialog.fileName = file;
     return true;
+}
+
+bool IsFolder(const Text& path) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsFile(const Text& path) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+Text WithoutTrailingSlash(Text folder) {
+    if (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    return folder;
+}
+
+// A folder for 程序目录 must hold ffmpeg.exe, or the first job would fail with cmd's "not a command".
+void SetFfmpegFolder(MainWindow& window, const Text& folder) {
+    if (!IsFile(Join({WithoutTrailingSlash(folder), "\\ffmpeg.exe"}))) {
+        ShowInfoBox("所选目录中没有ffmpeg.exe");
+        return;
+    }
+    window.WriteText(MainPart::程序目录, folder);
+}
+
+void OpenMp4File(MainWindow& window, const Text& path) {
+    window.WriteText(MainPart::视频目录, path);
+    AppState& app = App();
+    app.tsPath = DeriveTsPath(window.ReadText(MainPart::视频目录));
+    Text name = PathFindFileNameA(app.tsPath.c_str());
+    app.nameParts = SplitTsFileName(name);
+    // A name without pieces cannot come from the dialog; it gives an empty video name rather than an error.
+    window.WriteText(MainPart::视频名称, app.nameParts.empty() ? Text() : app.nameParts.front());
+    window.openDialog().initialFolder = path.substr(0, FileNameStart(path));
+    if (window.openDialog().initialFolder.size() > 3) window.openDialog().initialFolder.pop_back();
 }
 
 }  // namespace
@@ -73,10 +110,49 @@ Text BrowseForFolder(const Text& title) {
     return result;
 }
 
+namespace {
+
+// The folders of PATH, in order, without quotes or a trailing backslash.
+TextList PathFolders() {
+    TextList folders;
+    char path[32768] = {};
+    DWORD length = GetEnvironmentVariableA("PATH", path, sizeof path);
+    if (length == 0 || length >= sizeof path) return folders;
+    std::string_view rest(path, length);
+    while (!rest.empty()) {
+        size_t semicolon = rest.find(';');
+        Text folder(rest.substr(0, semicolon));
+        if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') folder = folder.substr(1, folder.size() - 2);
+        if (!folder.empty()) folders.push_back(WithoutTrailingSlash(folder));
+        rest = semicolon == std::string_view::npos ? std::string_view() : rest.substr(semicolon + 1);
+    }
+    return folders;
+}
+
+bool HasFfmpegExe(const Text& folder) { return IsFile(Join({WithoutTrailingSlash(folder), "\\ffmpeg.exe"})); }
+
+}  // namespace
+
+Text FindFfmpegFolder(const Text& programFolder) {
+    TextList candidates = {programFolder, Join({programFolder, "\\ffmpeg\\bin"})};
+    for (Text& folder : PathFolders()) candidates.push_back(std::move(folder));
+    for (const Text& folder : candidates)
+        if (HasFfmpegExe(folder)) return folder;
+    return "";
+}
+
+bool FfmpegOnPath() {
+    for (const Text& folder : PathFolders())
+        if (HasFfmpegExe(folder)) return true;
+    return false;
+}
+
+bool HoldsFfmpeg(const Text& folder) { return HasFfmpegExe(folder) || FfmpegOnPath(); }
+
 // Cancel leaves the box as it was: emptying it would lose the remembered ffmpeg folder at the next save.
 void OnLoadClicked(MainWindow& window) {
     Text folder = BrowseForFolder("选择ffmpeg.exe所在目录");
-    if (!folder.empty()) window.WriteText(MainPart::程序目录, folder);
+    if (!folder.empty()) SetFfmpegFolder(window, folder);
 }
 
 void OnChooseOutputClicked(MainWindow& window) {
@@ -88,13 +164,37 @@ void OnOpenFileClicked(MainWindow& window) {
     OpenDialogComponent& dialog = window.openDialog();
     dialog.filter = kMp4Filter;
     if (!RunOpenDialog(dialog, window.hwnd())) return;
-    window.WriteText(MainPart::视频目录, dialog.fileName);
-    AppState& app = App();
-    app.tsPath = DeriveTsPath(window.ReadText(MainPart::视频目录));
-    Text name = PathFindFileNameA(app.tsPath.c_str());
-    app.nameParts = SplitTsFileName(name);
-    // A name without pieces cannot come from the dialog; it gives an empty video name rather than an error.
-    window.WriteText(MainPart::视频名称, app.nameParts.empty() ? Text() : app.nameParts.front());
+    OpenMp4File(window, dialog.fileName);
+}
+
+void OnDropped(MainWindow& window, unsigned count, const Text& name, std::optional<MainPart> group) {
+    const char* refused = "请拖入一个mp4文件或文件夹";
+    if (count != 1) {
+        ShowInfoBox(refused);
+        return;
+    }
+    // A name the ANSI code page cannot hold arrives with "?" in its place, and names no file.
+    if (name.find('?') != Text::npos) {
+        ShowInfoBox("文件名含有系统代码页无法表示的字符");
+        return;
+    }
+    if (IsFolder(name)) {
+        if (group == MainPart::分组框1)
+            SetFfmpegFolder(window, name);
+        else if (group == MainPart::分组框4)
+            window.WriteText(MainPart::保存目录, name);
+        else
+            ShowInfoBox(refused);
+        return;
+    }
+    std::string_view file = std::string_view(name).substr(FileNameStart(name));
+    bool mp4 = file.size() > 4 && SamePathText(file.substr(file.size() - 4), ".mp4");
+    if (!mp4 || !IsFile(name)) {
+        ShowInfoBox(refused);
+        return;
+    }
+    window.openDialog().fileName = name;
+    OpenMp4File(window, name);
 }
 
 }  // namespace torvane

@@ -5,6 +5,7 @@
 #include "common/ui.h"
 #include "jobs/job_commands.h"
 #include "jobs/launch.h"
+#include "jobs/selection.h"
 #include "jobs/ts_path.h"
 
 namespace torvane {
@@ -28,6 +29,10 @@ void OnTsClicked(MainWindow& window) {
     // With -y, a TS path naming the input would have ffmpeg overwrite the file it reads.
     if (SamePathText(app.tsPath, mp4)) {
         ShowInfoBox("TS文件路径与MP4文件相同，无法生成");
+        return;
+    }
+    if (!HoldsFfmpeg(window.ReadText(MainPart::程序目录))) {
+        ShowInfoBox("找不到ffmpeg.exe，请在第一步选择ffmpeg所在目录");
         return;
     }
     JobOutputs outputs;

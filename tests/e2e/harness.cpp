@@ -3,6 +3,7 @@
 #include "tests/e2e/file_bytes.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 #include <tlhelp32.h>
 
 #include <gtest/gtest.h>
@@ -257,6 +258,29 @@ RECT WindowRect(HWND hwnd) {
 POINT ScreenCenter(HWND hwnd) {
     RECT r = WindowRect(hwnd);
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+void DropFiles(DWORD pid, POINT screen, const std::vector<std::string>& names) {
+    HWND target = WindowFromPoint(screen);
+    while (target && !(GetWindowLongA(target, GWL_EXSTYLE) & WS_EX_ACCEPTFILES)) target = GetParent(target);
+    ASSERT_NE(target, nullptr) << "no window accepts files there";
+    POINT at = screen;
+    ScreenToClient(target, &at);
+    std::string block(sizeof(DROPFILES), '\0');
+    DROPFILES header{};
+    header.pFiles = sizeof(DROPFILES);
+    header.pt = at;
+    header.fNC = FALSE;
+    header.fWide = FALSE;
+    memcpy(block.data(), &header, sizeof header);
+    for (const std::string& name : names) block += name + '\0';
+    block += '\0';
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
+    ASSERT_NE(process, nullptr);
+    void* remote = VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT, PAGE_READWRITE);
+    WriteProcessMemory(process, remote, block.data(), block.size(), nullptr);
+    CloseHandle(process);
+    PostMessageA(target, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
 }
 
 int LiveProcesses(const char* exeName) {

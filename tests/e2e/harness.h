@@ -54,6 +54,11 @@ void LeftClickAt(POINT screen);
 POINT ScreenCenter(HWND hwnd);
 RECT WindowRect(HWND hwnd);
 
+// Drops `names` at a screen point of a Torvane window, as Explorer does: the DROPFILES block is written into the
+// program's memory (a block of the driver's own would name nothing there) and WM_DROPFILES goes to the window
+// under the point that accepts files.
+void DropFiles(DWORD pid, POINT screen, const std::vector<std::string>& names);
+
 // Processes of that program name (any folder) alive on the machine.
 int LiveProcesses(const char* exeName);
 
