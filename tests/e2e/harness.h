@@ -59,6 +59,14 @@ RECT WindowRect(HWND hwnd);
 // under the point that accepts files.
 void DropFiles(DWORD pid, POINT screen, const std::vector<std::string>& names);
 
+// pz.ini as Torvane writes it at close into a folder that had none.
+inline std::string SavedIni(const std::string& ffmpegFolder, const std::string& outputFolder = "",
+                            const std::string& mp4Folder = "", const std::string& interval = "10",
+                            const std::string& playlist = "playlist") {
+    return "[PEIZHI]\r\n程序目录=" + ffmpegFolder + "\r\n保存目录=" + outputFolder + "\r\n切片间隔=" + interval +
+           "\r\nm3u8名称=" + playlist + "\r\n视频目录所在=" + mp4Folder + "\r\n";
+}
+
 // Processes of that program name (any folder) alive on the machine.
 int LiveProcesses(const char* exeName);
 

@@ -255,7 +255,7 @@ TEST(Run, ClosingWhileACommandRunsAsksFirst) {
         PostMessageA(GetDlgItem(question, IDYES), BM_CLICK, 0, 0);
         EXPECT_EQ(app.WaitExit(20000), std::optional<DWORD>(0));
         EXPECT_EQ(app.FreeAppStateRuns(), 1);
-        EXPECT_EQ(ReadFileBytes(app.folder() + "\\pz.ini"), "[PEIZHI]\r\n程序目录=" + j.fake + "\r\n");
+        EXPECT_EQ(ReadFileBytes(app.folder() + "\\pz.ini"), SavedIni(j.fake, "", j.mp4.substr(0, j.mp4.rfind('\\'))));
         EXPECT_TRUE(WaitFor([&] { return LiveProcesses("ffmpeg.exe") == 0 && LiveProcesses("cmd.exe") == 0; }));
         EXPECT_FALSE(PathExists(j.ts));
     }

@@ -8,6 +8,7 @@ using namespace e2e;
 TEST(Selection, CancelChangesNothingAndFoldersComeFromTheBrowser) {
     std::string mp4 = PlaceFile("sel-file", "a.b.mp4");
     std::string chosen = FreshFolder("sel 视频 目录");
+    CopyFileTo(Paths().fakeFfmpeg, chosen + "\\ffmpeg.exe");  // 加载 takes only a folder that holds ffmpeg.exe
     Torvane app("sel");
     app.Start();
     app.SetText(MainPart::程序目录, "C:\\keep\\ffmpeg");
@@ -34,5 +35,5 @@ TEST(Selection, CancelChangesNothingAndFoldersComeFromTheBrowser) {
 
     app.Close();
     ASSERT_EQ(app.WaitExit(), std::optional<DWORD>(0));
-    EXPECT_EQ(ReadFileBytes(app.folder() + "\\pz.ini"), "[PEIZHI]\r\n程序目录=" + chosen + "\r\n");
+    EXPECT_EQ(ReadFileBytes(app.folder() + "\\pz.ini"), SavedIni(chosen, chosen, Paths().root + "\\sel-file"));
 }

@@ -161,7 +161,7 @@ TEST(Closing, EveryWayEndsNormallyAndSaves) {
         ASSERT_TRUE(code.has_value()) << "still running";
         EXPECT_EQ(*code, 0u);
         EXPECT_EQ(app.FreeAppStateRuns(), 1);
-        EXPECT_EQ(ReadFileBytes(IniPath(app)), "[PEIZHI]\r\n程序目录=C:\\ffmpeg\r\n");
+        EXPECT_EQ(ReadFileBytes(IniPath(app)), SavedIni("C:\\ffmpeg"));
     }
 }
 
@@ -173,13 +173,16 @@ TEST(Settings, RemembersTheFfmpegFolder) {
         std::optional<std::string> typed;   // what the user leaves in the box
         std::string after;                  // pz.ini at the end
     } cases[] = {
-        {"none", std::nullopt, "", "C:\\tools\\ffmpeg", "[PEIZHI]\r\n程序目录=C:\\tools\\ffmpeg\r\n"},
+        {"none", std::nullopt, "", "C:\\tools\\ffmpeg", SavedIni("C:\\tools\\ffmpeg")},
         {"missing-folder", "[PEIZHI]\r\n程序目录=C:\\gone\\ffmpeg\r\n", "C:\\gone\\ffmpeg", std::nullopt,
-         "[PEIZHI]\r\n程序目录=C:\\gone\\ffmpeg\r\n"},
-        {"emptied", "[PEIZHI]\r\n程序目录=C:\\ffmpeg\r\n", "C:\\ffmpeg", "", "[PEIZHI]\r\n程序目录=\r\n"},
+         SavedIni("C:\\gone\\ffmpeg")},
+        {"emptied", "[PEIZHI]\r\n程序目录=C:\\ffmpeg\r\n", "C:\\ffmpeg", "", SavedIni("")},
         {"others-kept", "[其他]\r\nk=v\r\n[PEIZHI]\r\n别的=1\r\n程序目录=D:\\视频 工具\r\n",
-         "D:\\视频 工具", "E:\\ff", "[其他]\r\nk=v\r\n[PEIZHI]\r\n别的=1\r\n程序目录=E:\\ff\r\n"},
-        {"no-key", "[PEIZHI]\r\n别的=1\r\n", "", std::nullopt, "[PEIZHI]\r\n别的=1\r\n程序目录=\r\n"},
+         "D:\\视频 工具", "E:\\ff",
+         "[其他]\r\nk=v\r\n[PEIZHI]\r\n别的=1\r\n程序目录=E:\\ff\r\n保存目录=\r\n切片间隔=10\r\nm3u8名称=playlist\r\n"
+         "视频目录所在=\r\n"},
+        {"no-key", "[PEIZHI]\r\n别的=1\r\n", "", std::nullopt,
+         "[PEIZHI]\r\n别的=1\r\n程序目录=\r\n保存目录=\r\n切片间隔=10\r\nm3u8名称=playlist\r\n视频目录所在=\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
