@@ -6,7 +6,7 @@ torvane_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 torvane_build=$torvane_root/build
 
 torvane_packages=(cmake make g++ googletest libgtest-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine wine64 xvfb xauth x11-utils locales fonts-wqy-microhei ffmpeg imagemagick)
+  wine wine64 xvfb xauth x11-utils locales fonts-wqy-microhei ffmpeg imagemagick chromium)
 
 ensure_packages() {
   local missing=()
@@ -45,6 +45,16 @@ fetch_ffmpeg() {
     mkdir -p "$cache/npm" "$cache/ffmpeg"
     (cd "$cache/npm" && npm pack --silent @ffmpeg-installer/win32-x64@4.1.0 >/dev/null &&
       tar xzf ffmpeg-installer-win32-x64-4.1.0.tgz && cp package/ffmpeg.exe "$cache/ffmpeg/ffmpeg.exe")
+  fi
+}
+
+# What the browser check plays with, from the npm registry: playwright-core drives Debian's chromium (it downloads
+# no browser of its own), hls.js plays the playlist.
+fetch_browser_deps() {
+  local node=$torvane_build/win64/cache/node
+  if [ ! -d "$node/node_modules/hls.js" ] || [ ! -d "$node/node_modules/playwright-core" ]; then
+    mkdir -p "$node"
+    (cd "$node" && npm install --silent --no-audit --no-fund --prefix . playwright-core@1 hls.js@1 >/dev/null)
   fi
 }
 

@@ -8,6 +8,7 @@ ensure_packages
 build_native
 build_windows
 fetch_ffmpeg
+fetch_browser_deps
 make_fixtures
 set +e
 

@@ -3,6 +3,8 @@
 # full decode through the HLS demuxer.
 set -uo pipefail
 root=$1 fixtures=$2
+here=$(cd "$(dirname "$0")" && pwd)
+node_modules=${TORVANE_NODE_MODULES:?the npm packages for the browser check}
 fail=0
 want_dur=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$fixtures/clip.mp4")
 check() {
@@ -33,6 +35,20 @@ check() {
   errors=$(ffmpeg -nostdin -v error -i "$list" -map 0 -f null - 2>&1) || { echo "  decode failed"; fail=1; }
   [ -z "$errors" ] || { echo "  decode printed: $errors"; fail=1; }
 }
+# In a browser, as viewers see it: the playlist plays to its end; with a listed segment gone it must not.
+play() {
+  TORVANE_NODE_MODULES="$node_modules" node "$here/play_hls.mjs" "$1" playlist.m3u8 "$want_dur" 320 240
+}
 check "$root/hls-journey-out" clip
 check "$root/hls 输出 目录" "视频 名"
+for out in "$root/hls-journey-out" "$root/hls 输出 目录"; do
+  echo "$out: in a browser"
+  play "$out" || fail=1
+done
+broken=$(mktemp -d)
+cp "$root/hls-journey-out"/* "$broken/"
+rm "$broken/clip002.ts"
+echo "a playlist with a segment missing: in a browser"
+if play "$broken"; then echo "  it played all the same"; fail=1; fi
+rm -rf "$broken"
 exit $fail

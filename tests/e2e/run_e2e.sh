@@ -11,6 +11,7 @@ if [ "${1:-}" = "--check" ]; then check=$2; shift 2; fi
 export LC_ALL=zh_CN.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export TORVANE_REAL_FFMPEG="$TORVANE_BUILD/cache/ffmpeg"
 export TORVANE_FIXTURES="$TORVANE_BUILD/fixtures"
+export TORVANE_NODE_MODULES="$TORVANE_BUILD/cache/node"
 
 wine "$TORVANE_DRIVER" "$@"
 if [ -n "$check" ]; then

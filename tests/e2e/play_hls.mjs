@@ -1,0 +1,91 @@
+// Plays an HLS playlist the way its viewers do: hls.js in a browser (Debian's chromium, headless, driven by
+// playwright-core), from a page served on 127.0.0.1. Passes (exit 0) when hls.js reports no error, the video's
+// duration is within 0.5 s of the expected one, its size is the expected one and playback reaches the end.
+// hls.js also raises an error event when it has stepped over a gap between buffered ranges itself (the few
+// hundredths of a second before a TS's first frame); those notices of a recovery are shown, not counted.
+// Usage: node play_hls.mjs <folder> <playlist file> <expected seconds> <width> <height>
+// The npm packages come from the folder in TORVANE_NODE_MODULES (tools/setup.sh installs them there).
+import { createRequire } from 'node:module';
+import http from 'node:http';
+import fs from 'node:fs';
+import path from 'node:path';
+
+const [folder, playlist, expectedSeconds, width, height] = process.argv.slice(2);
+const require = createRequire(path.join(process.env.TORVANE_NODE_MODULES, 'node_modules', 'x.js'));
+const { chromium } = require('playwright-core');
+const hlsScript = fs.readFileSync(require.resolve('hls.js/dist/hls.min.js'));
+
+const page = `<!doctype html><meta charset="utf-8"><video id="v" muted playsinline></video>
+<script src="/hls.js"></script>`;
+
+const server = http.createServer((req, res) => {
+  const url = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+  if (url === '/') return res.end(page);
+  if (url === '/hls.js') return res.end(hlsScript);
+  if (url.startsWith('/media/')) {
+    const file = path.join(folder, url.slice('/media/'.length));
+    if (file.startsWith(folder) && fs.existsSync(file) && fs.statSync(file).isFile()) {
+      res.setHeader('Content-Type', file.endsWith('.m3u8') ? 'application/vnd.apple.mpegurl' : 'video/mp2t');
+      return fs.createReadStream(file).pipe(res);
+    }
+  }
+  res.statusCode = 404;
+  res.end();
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const port = server.address().port;
+
+const browser = await chromium.launch({
+  executablePath: '/usr/bin/chromium',
+  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+         '--disable-background-networking', '--disable-component-update', '--disable-sync',
+         '--autoplay-policy=no-user-gesture-required'],
+});
+let failure = null;
+try {
+  const tab = await browser.newPage();
+  await tab.goto(`http://127.0.0.1:${port}/`);
+  const result = await tab.evaluate(async (src) => {
+    if (!window.Hls || !Hls.isSupported() ||
+        !MediaSource.isTypeSupported('video/mp4; codecs="avc1.640015"')) return { unsupported: true };
+    const video = document.getElementById('v');
+    const hls = new Hls();
+    const errors = [];
+    const recovered = ['bufferSeekOverHole', 'bufferNudgeOnStall'];
+    const notices = [];
+    hls.on(Hls.Events.ERROR, (_, data) => {
+      const text = `${data.type}/${data.details}${data.fatal ? ' (fatal)' : ''}`;
+      (!data.fatal && recovered.includes(data.details) ? notices : errors).push(text);
+    });
+    const ended = new Promise((resolve) => {
+      video.addEventListener('ended', () => resolve('ended'));
+      hls.on(Hls.Events.ERROR, (_, data) => { if (data.fatal) resolve('fatal'); });
+      setTimeout(() => resolve('timeout'), 90000);
+    });
+    hls.loadSource(src);
+    hls.attachMedia(video);
+    hls.on(Hls.Events.MANIFEST_PARSED, () => video.play());
+    const how = await ended;
+    return { how, errors, notices, duration: video.duration, width: video.videoWidth, height: video.videoHeight,
+             currentTime: video.currentTime };
+  }, `/media/${encodeURIComponent(playlist)}`);
+  if (result.unsupported) {
+    failure = 'this chromium cannot play H.264 through Media Source Extensions';
+  } else {
+    console.log(`  browser: ${result.how}, ${result.duration.toFixed(2)}s, ${result.width}x${result.height}, ` +
+                `errors: ${result.errors.join(', ') || 'none'}, recovered: ${result.notices.join(', ') || 'none'}`);
+    if (result.errors.length) failure = `hls.js reported ${result.errors.join(', ')}`;
+    else if (result.how !== 'ended') failure = `playback did not reach the end (${result.how} at ${result.currentTime})`;
+    else if (Math.abs(result.duration - Number(expectedSeconds)) > 0.5) failure = `duration ${result.duration}`;
+    else if (result.width !== Number(width) || result.height !== Number(height)) failure = 'the video has another size';
+  }
+} catch (e) {
+  failure = String(e);
+} finally {
+  await browser.close();
+  server.close();
+}
+if (failure) {
+  console.log(`  browser playback failed: ${failure}`);
+  process.exit(1);
+}
