@@ -3,7 +3,7 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "app/settings_file.h"
 #include "common/ui.h"
 #include "console/output_pump.h"

@@ -1,6 +1,6 @@
 #include "console/console_run.h"
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "console/output_pump.h"
 #include "console/run_log.h"
 

@@ -1,6 +1,6 @@
 #include "console/output_pump.h"
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "console/run_progress.h"
 
 namespace torvane {

@@ -69,6 +69,16 @@ std::vector<unsigned long long> SegmentSizes(const std::string& folder, const st
     return sizes;
 }
 
+// Starts the Torvane with the real ffmpeg and opens the fixture `file`, copied into a fresh folder; that folder.
+std::string OpenFixture(Torvane& app, const std::string& file, const std::string& folderName) {
+    app.Start();
+    app.SetText(MainPart::程序目录, Paths().realFfmpegFolder);
+    std::string folder = FreshFolder(folderName);
+    CopyFileTo(Paths().fixtures + "\\" + file, folder + "\\" + file);
+    EXPECT_TRUE(app.OpenMp4(folder + "\\" + file));
+    return folder;
+}
+
 }  // namespace
 
 TEST(TsJourney, RemuxesBesideTheMp4) {
@@ -142,12 +152,8 @@ TEST(TsJourney, AFileThatIsNoVideoFailsWithFfmpegsCode) {
 TEST(LongJourney, TheSegmentationWaitsForAWholeTs) {
     if (!HaveRealFfmpeg()) GTEST_SKIP() << "no Windows ffmpeg in the build's cache";
     Torvane app("app-long");
-    app.Start();
-    app.SetText(MainPart::程序目录, Paths().realFfmpegFolder);
-    std::string folder = FreshFolder("long-journey");
+    OpenFixture(app, "long.mp4", "long-journey");
     std::string out = FreshFolder("long-journey-out");
-    CopyFileTo(Paths().fixtures + "\\long.mp4", folder + "\\long.mp4");
-    ASSERT_TRUE(app.OpenMp4(folder + "\\long.mp4"));
     app.SetText(MainPart::保存目录, out);
     app.Press(MainPart::生成TS);
     app.Press(MainPart::生成切片);
@@ -168,12 +174,8 @@ TEST(CdnJourney, TheAdviceForOversizeSegmentsWorks) {
     if (!HaveRealFfmpeg()) GTEST_SKIP() << "no Windows ffmpeg in the build's cache";
     const unsigned long long mb = 1048576;
     Torvane app("app-noise");
-    app.Start();
-    app.SetText(MainPart::程序目录, Paths().realFfmpegFolder);
-    std::string folder = FreshFolder("noise-journey");
+    OpenFixture(app, "noise.mp4", "noise-journey");
     std::string out = FreshFolder("noise-journey-out");
-    CopyFileTo(Paths().fixtures + "\\noise.mp4", folder + "\\noise.mp4");
-    ASSERT_TRUE(app.OpenMp4(folder + "\\noise.mp4"));
     app.Press(MainPart::生成TS);
     ASSERT_EQ(app.WaitRunEnded(120000), "运行框（完成）");
     app.SetText(MainPart::保存目录, out);
