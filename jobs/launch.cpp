@@ -12,8 +12,12 @@ namespace {
 constexpr const char* kOutputTag = "73387040";
 constexpr long long kOutputTagValue = 73387040;
 
+// What cmd.exe replaces: the environment's variables and its own dynamic ones, in any letter case.
 bool VariableDefined(std::string_view name) {
     Text copy(name);
+    for (const char* dynamic : {"CD", "DATE", "TIME", "RANDOM", "ERRORLEVEL", "CMDEXTVERSION", "CMDCMDLINE",
+                                "HIGHESTNUMANODENUMBER"})
+        if (lstrcmpiA(copy.c_str(), dynamic) == 0) return true;
     return GetEnvironmentVariableA(copy.c_str(), nullptr, 0) > 0;
 }
 

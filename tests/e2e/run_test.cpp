@@ -274,7 +274,8 @@ TEST(Run, APathThatCmdWouldChangeLaunchesNothing) {
     struct Case {
         const char* folder;
         bool refused;
-    } cases[] = {{"run-pct-%USERNAME%", true}, {"run-pct-%NO_SUCH_NAME_HERE%", false}, {"run-pct-100%", false}};
+    } cases[] = {{"run-pct-%USERNAME%", true}, {"run-pct-%cd%", true}, {"run-pct-%NO_SUCH_NAME_HERE%", false},
+                 {"run-pct-100%", false}};
     std::string fake = FakeFfmpegFolder("run-pct-ffmpeg", "");
     Torvane app("run-pct");
     app.Start();
