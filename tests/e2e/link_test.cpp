@@ -122,5 +122,5 @@ TEST(LinkWindow, TheLinkIsAUrlAndTheNamesAreRemembered) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(WindowText(Part(again, LinkPart::编辑框1)), "张三");
     EXPECT_EQ(WindowText(Part(again, LinkPart::编辑框2)), "my videos");
-    EXPECT_EQ(WindowText(Part(again, LinkPart::编辑框3)), "");
+    EXPECT_EQ(WindowText(Part(again, LinkPart::编辑框3)), "输出 hls");  // 保存目录 is remembered too
 }
