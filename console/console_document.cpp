@@ -83,15 +83,13 @@ void BoxMirror::ShowFrom(const ConsoleDocument& doc, uint64_t seq) {
 }
 
 std::optional<BoxEdit> BoxMirror::Next(const ConsoleDocument& doc) {
-    // The head goes in before everything else and never changes. It takes turns with the newest output, so
-    // that neither waits for the other while output floods in.
-    bool headTurn = !lastWasHead_;
-    lastWasHead_ = false;
-    if (headShown_ < doc.head_.size() && headTurn) {
+    // The head first: it never changes once shown, and while it is shown the box is short, so its slices go in
+    // cheaply at the end. (Put in later, before a long tail, each slice would cost the window several times as
+    // much.)
+    if (headShown_ < doc.head_.size()) {
         size_t end = SliceEnd(doc.head_, headShown_, slice_);
         BoxEdit edit{headShown_, headShown_, doc.head_.substr(headShown_, end - headShown_)};
         headShown_ = end;
-        lastWasHead_ = true;
         return edit;
     }
     uint64_t pendingFrom = std::max(end_, doc.firstSeq_);
@@ -124,7 +122,6 @@ std::optional<BoxEdit> BoxMirror::Next(const ConsoleDocument& doc) {
         current_ = doc.current_;
         return edit;
     }
-    if (headShown_ < doc.head_.size()) return Next(doc);  // nothing else to do: the head's turn after all
     // Filling in: the lines just before the first one shown, a slice at a time, right after the marker.
     if (first_ > doc.firstSeq_) {
         uint64_t from = FitFrom(doc, doc.firstSeq_, first_);

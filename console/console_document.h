@@ -4,9 +4,9 @@
 // recent output up to a bound (the tail), with one marker line between them that says how much was left out
 // and where the complete output is. The mirror knows what the box shows and plans one edit at a time: each is
 // one replacement of a range of the box's text, never larger than a slice, so the window answers between
-// them however fast the output comes. When output comes faster than the box takes it, the mirror skips ahead
-// to the newest lines (the box shows the last line at once), taking turns with the head, and fills in the lines
-// before the newest ones when the output pauses.
+// them however fast the output comes. The head goes in first; then, when output comes faster than the box takes
+// it, the mirror skips ahead to the newest lines (the box shows the last line at once), and fills in the lines
+// before them when the output pauses.
 #pragma once
 
 #include <cstdint>
@@ -91,7 +91,6 @@ private:
     uint64_t first_ = 0, end_ = 0;
     uint64_t firstUnits_ = 0, endUnits_ = 0, firstBytes_ = 0;
     std::u16string current_;
-    bool lastWasHead_ = false;
 };
 
 }  // namespace torvane
