@@ -26,7 +26,13 @@ size_t SliceEnd(const std::u16string& text, size_t from, size_t limit) {
 
 }  // namespace
 
+void ConsoleDocument::AddNote(const std::u16string& text) {
+    std::u16string line = (endsLine_ ? u"" : u"\r\n") + text + u"\r\n";
+    AddLine({line, line.size()});
+}
+
 void ConsoleDocument::AddLine(ConsoleLine line) {
+    endsLine_ = EndsLine(line.text);
     if (!headFull_ && headBytes_ + line.bytes <= headLimit_) {
         head_ += line.text;
         headBytes_ += line.bytes;

@@ -23,6 +23,9 @@ public:
     ConsoleDocument(size_t headBytes, size_t tailBytes) : headLimit_(headBytes), tailLimit_(tailBytes) {}
 
     void AddLine(ConsoleLine line);
+    // A line of the program's own below the output, on a line of its own even after an unfinished last line
+    // (cmd's prompt, which the output ends with).
+    void AddNote(const std::u16string& text);
     void SetCurrent(std::u16string text) { current_ = std::move(text); }
     // Where the complete output is kept; empty once it could not be kept.
     void SetLogPath(std::u16string path) { logPath_ = std::move(path); }
@@ -54,6 +57,7 @@ private:
     uint64_t firstSeq_ = 0, nextSeq_ = 0;  // tail_ holds the lines numbered [firstSeq_, nextSeq_)
     uint64_t unitsTotal_ = 0, bytesTotal_ = 0;
     std::u16string current_;
+    bool endsLine_ = true;  // whether the last line added ended with a line end
     std::u16string logPath_;
     bool logLost_ = false;
 };

@@ -109,7 +109,7 @@ void OutputSink::End() {
 
 void OutputSink::AddNote(const std::u16string& line) {
     std::lock_guard<std::mutex> hold(lock_);
-    doc_.AddLine({line + u"\r\n", line.size() + 2});
+    doc_.AddNote(line);
     NotifyLocked();
 }
 

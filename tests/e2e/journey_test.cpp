@@ -126,7 +126,7 @@ TEST(HlsJourney, SegmentsAndAPlaylistAPlayerPlays) {
         size_t segments = SegmentSizes(out, video).size();
         EXPECT_GE(segments, 5u);
         EXPECT_TRUE(WaitFor([&] {
-            return app.Text(MainPart::运行命令框).find("切片完成：共 " + std::to_string(segments) + " 个切片") !=
+            return app.Text(MainPart::运行命令框).find("\r\n切片完成：共 " + std::to_string(segments) + " 个切片") !=
                    std::string::npos;
         })) << app.Text(MainPart::运行命令框);
         app.Close();

@@ -53,6 +53,15 @@ TEST(ConsoleDocument, KeepsTheHeadAndTheNewestLinesWithAMarkerBetween) {
     EXPECT_EQ(doc.Marker(0), u"");
 }
 
+TEST(ConsoleDocument, ANoteHasALineOfItsOwn) {
+    ConsoleDocument doc(1000, 1000);
+    doc.AddLine({u"output\r\n", 8});
+    doc.AddNote(u"note 1");
+    doc.AddLine({u"C:\\ffmpeg>", 11});  // the prompt the output ends with, finished without a line end
+    doc.AddNote(u"note 2");
+    EXPECT_EQ(doc.Render(), u"output\r\nnote 1\r\nC:\\ffmpeg>\r\nnote 2\r\n");
+}
+
 TEST(ConsoleDocument, TheMarkerStartsOnItsOwnLineAfterAHeadCutInMidLine) {
     ConsoleDocument doc(4, 4);
     doc.AddLine({u"abcd", 4});
