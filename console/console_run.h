@@ -56,6 +56,8 @@ private:
     ConsoleRun() = default;
     static DWORD WINAPI WatchJob(void* self);
 
+    // The interpreter's handle is held for the run's life, so that its process id, which the watcher compares
+    // with, is not given to another process meanwhile.
     UniqueHandle job_, port_, interpreter_, ffmpeg_;
     UniqueHandle pump_, watcher_;
     DWORD interpreterId_ = 0;

@@ -131,6 +131,12 @@ TextList PathFolders() {
 
 bool HasFfmpegExe(const Text& folder) { return IsFile(Join({WithoutTrailingSlash(folder), "\\ffmpeg.exe"})); }
 
+bool FfmpegOnPath() {
+    for (const Text& folder : PathFolders())
+        if (HasFfmpegExe(folder)) return true;
+    return false;
+}
+
 }  // namespace
 
 Text FindFfmpegFolder(const Text& programFolder) {
@@ -139,12 +145,6 @@ Text FindFfmpegFolder(const Text& programFolder) {
     for (const Text& folder : candidates)
         if (HasFfmpegExe(folder)) return folder;
     return "";
-}
-
-bool FfmpegOnPath() {
-    for (const Text& folder : PathFolders())
-        if (HasFfmpegExe(folder)) return true;
-    return false;
 }
 
 bool HoldsFfmpeg(const Text& folder) { return HasFfmpegExe(folder) || FfmpegOnPath(); }

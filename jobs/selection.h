@@ -22,9 +22,8 @@ void OnDropped(MainWindow& window, unsigned count, const Text& name, std::option
 // The first folder that holds ffmpeg.exe: the program's folder, its ffmpeg\bin, then each folder of PATH; empty
 // when there is none.
 Text FindFfmpegFolder(const Text& programFolder);
-// Whether ffmpeg.exe is in the folder, or (for an empty folder) on PATH.
+// Whether ffmpeg.exe is in the folder or, failing that, in a folder of PATH.
 bool HoldsFfmpeg(const Text& folder);
-bool FfmpegOnPath();
 
 // The shell's folder browser, modal for the whole program. Returns the chosen folder, or the empty text for
 // Cancel and for an item that has no file-system path.
