@@ -11,6 +11,7 @@
 //   copy-last <file>          copy a file beside it to the path of the last argument (the output)
 //   copy-after <arg> <file>   copy a file beside it to the path that follows the argument <arg>
 //   segments <n> <file>       copy a file beside it to the last argument with %03d as 000, 001 ... (n files)
+//   sized-segments <n> <bytes> the same, each a file of that size made without writing it (no disk traffic)
 //   exit <code>               end with this code
 #include <windows.h>
 
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
             }
         } else if (verb == "copy-last" && argc > 1) {
             CopyFileA(Beside(rest.c_str()).c_str(), argv[argc - 1], FALSE);
-        } else if (verb == "segments" && argc > 1) {
+        } else if ((verb == "segments" || verb == "sized-segments") && argc > 1) {
             int n = 0;
             char file[MAX_PATH] = {};
             std::sscanf(rest.c_str(), "%d %259s", &n, file);
@@ -118,7 +119,16 @@ int main(int argc, char** argv) {
                 char number[8];
                 std::snprintf(number, sizeof number, "%03d", i);
                 std::string target = pattern.substr(0, at) + number + pattern.substr(at + 4);
-                CopyFileA(Beside(file).c_str(), target.c_str(), FALSE);
+                if (verb == "segments") {
+                    CopyFileA(Beside(file).c_str(), target.c_str(), FALSE);
+                    continue;
+                }
+                HANDLE h = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+                LARGE_INTEGER size;
+                size.QuadPart = std::atoll(file);
+                SetFilePointerEx(h, size, nullptr, FILE_BEGIN);
+                SetEndOfFile(h);
+                CloseHandle(h);
             }
         } else if (verb == "copy-after") {
             size_t space2 = rest.find(' ');

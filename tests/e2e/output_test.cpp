@@ -112,8 +112,7 @@ TEST(Output, SegmentsTheCdnWillNotServeGetANotice) {
         SCOPED_TRACE(c.name);
         Torvane app(std::string("out-big-") + c.name);
         Ready r = PrepareSegmentation(app, std::string("out-big-") + c.name,
-                                      "copy-after -segment_list big.m3u8\nsegments 2 big.bin\n");
-        WriteFileBytes(r.fake + "\\big.bin", std::string(21 * 1048576, 'B'));
+                                      "copy-after -segment_list big.m3u8\nsized-segments 2 22020096\n");  // 21 MB
         WriteFileBytes(r.fake + "\\big.m3u8", c.list);
         app.Press(MainPart::生成切片);
         EXPECT_EQ(app.TakeNotices(), std::vector<std::string>{c.notice});
