@@ -50,6 +50,24 @@ void ReportFatalError(const FatalError& error) {
 
 bool FatalErrorRaised() { return g_fatalRaised; }
 
+std::u16string ToUtf16(std::string_view text, UINT codePage) {
+    if (text.empty()) return u"";
+    int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::u16string wide(static_cast<size_t>(n), u'\0');
+    MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), reinterpret_cast<wchar_t*>(wide.data()),
+                        n);
+    return wide;
+}
+
+Text FromUtf16(std::u16string_view text, UINT codePage) {
+    if (text.empty()) return "";
+    auto wide = reinterpret_cast<const wchar_t*>(text.data());
+    int n = WideCharToMultiByte(codePage, 0, wide, static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    Text out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(codePage, 0, wide, static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
 Text ReadWindowText(HWND hwnd) {
     int length = GetWindowTextLengthA(hwnd);
     Text text(static_cast<size_t>(length) + 1, '\0');

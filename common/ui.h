@@ -25,6 +25,11 @@ bool FatalErrorRaised();
 // Places of fatal errors in the box's last line: the unit of the program, then the site in it.
 enum FatalUnit { kUnitApp = 1, kUnitJobs = 2, kUnitConsole = 3, kUnitLink = 4, kUnitMemory = 9 };
 
+// Text in a code page (CP_ACP, CP_OEMCP's number, CP_UTF8) as UTF-16, and back; what cannot be converted
+// becomes the code page's default character.
+std::u16string ToUtf16(std::string_view text, UINT codePage);
+Text FromUtf16(std::u16string_view text, UINT codePage);
+
 Text ReadWindowText(HWND hwnd);
 void WriteWindowText(HWND hwnd, std::string_view text);
 

@@ -1,6 +1,7 @@
 #include "console/console_run.h"
 
 #include "common/messages.h"
+#include "common/ui.h"
 #include "console/output_pump.h"
 #include "console/run_log.h"
 
@@ -12,15 +13,6 @@ Text SystemFolder() {
     char folder[MAX_PATH] = {};
     GetSystemDirectoryA(folder, MAX_PATH);
     return folder;
-}
-
-std::u16string FromAnsi(const Text& text) {
-    if (text.empty()) return u"";
-    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::u16string wide(static_cast<size_t>(n), u'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), reinterpret_cast<wchar_t*>(wide.data()),
-                        n);
-    return wide;
 }
 
 // The program's own ends must not reach the interpreter: a child holding a copy of the input's write end
@@ -100,7 +92,7 @@ std::unique_ptr<ConsoleRun> ConsoleRun::Start(const RunRequest& request, HWND no
     outWrite.reset();
 
     UniqueHandle log = CreateRunLog(request.logFolder, request.logKind, run->logPath_);
-    sink = std::make_shared<OutputSink>(notify, log ? FromAnsi(run->logPath_) : u"");
+    sink = std::make_shared<OutputSink>(notify, log ? ToUtf16(run->logPath_, CP_ACP) : u"");
     run->pump_ = StartOutputPump(sink, std::move(outRead), std::move(log));
 
     Text line = Join({request.command, "\r\n"});

@@ -1,6 +1,7 @@
 #include "console/output_pump.h"
 
 #include "common/messages.h"
+#include "common/ui.h"
 #include "console/run_progress.h"
 
 namespace torvane {
@@ -58,15 +59,7 @@ DWORD WINAPI PumpConsoleOutput(void* param) {
     return 0;
 }
 
-std::u16string DecodeOem(std::string_view bytes) {
-    if (bytes.empty()) return u"";
-    UINT cp = GetOEMCP();
-    int n = MultiByteToWideChar(cp, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::u16string text(static_cast<size_t>(n), u'\0');
-    MultiByteToWideChar(cp, 0, bytes.data(), static_cast<int>(bytes.size()), reinterpret_cast<wchar_t*>(text.data()),
-                        n);
-    return text;
-}
+std::u16string DecodeOem(std::string_view bytes) { return ToUtf16(bytes, GetOEMCP()); }
 
 }  // namespace
 

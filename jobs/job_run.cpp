@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/ui.h"
 #include "jobs/run_status.h"
 #include "jobs/segment_report.h"
 #include "jobs/ts_path.h"
@@ -13,13 +14,17 @@ namespace {
 
 constexpr DWORD kPlaylistReadLimit = 16 * 1024 * 1024;
 
-bool FileSize(const Text& path, unsigned long long& size) {
+// A file's size; false for a folder or nothing. By its UTF-16 path, so that names ffmpeg wrote in UTF-8 are found.
+bool FileSize(const std::u16string& path, unsigned long long& size) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    if (!GetFileAttributesExW(reinterpret_cast<const wchar_t*>(path.c_str()), GetFileExInfoStandard, &data))
+        return false;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
     size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     return true;
 }
+
+bool FileSize(const Text& path, unsigned long long& size) { return FileSize(ToUtf16(path, CP_ACP), size); }
 
 Text ReadSmallFile(const Text& path) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -50,28 +55,24 @@ bool ResultWhole(const JobOutputs& outputs) {
     return PlaylistComplete(ReadSmallFile(outputs.playlistPath));
 }
 
-std::wstring Wide(const Text& text, UINT codePage) {
-    if (text.empty()) return L"";
-    int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-    return wide;
-}
-
 // ffmpeg writes the playlist's names in UTF-8; they are looked up as such, beside the playlist unless a name is a
 // full path.
-std::wstring SegmentPath(const Text& folder, const Text& uri) {
-    std::wstring name = Wide(uri, CP_UTF8);
-    bool full = name.find(L':') != std::wstring::npos || (!name.empty() && (name[0] == L'\\' || name[0] == L'/'));
-    return full ? name : Wide(folder, CP_ACP) + L"\\" + name;
+std::u16string SegmentPath(const Text& folder, const Text& uri) {
+    std::u16string name = ToUtf16(uri, CP_UTF8);
+    bool full = name.find(u':') != std::u16string::npos || (!name.empty() && (name[0] == u'\\' || name[0] == u'/'));
+    return full ? name : ToUtf16(folder, CP_ACP) + u"\\" + name;
 }
 
-bool FileSizeW(const std::wstring& path, unsigned long long& size) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
-    size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    return true;
+// Calls `each` with every file videoName + 3 digits + ".ts" in the folder.
+template <typename Each>
+void ForEachSegment(const Text& folder, const Text& videoName, Each each) {
+    WIN32_FIND_DATAA data;
+    HANDLE found = FindFirstFileA(Join({folder, "\\", videoName, "???.ts"}).c_str(), &data);
+    if (found == INVALID_HANDLE_VALUE) return;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsSegmentOf(data.cFileName, videoName)) each(data);
+    } while (FindNextFileA(found, &data));
+    FindClose(found);
 }
 
 }  // namespace
@@ -80,14 +81,7 @@ TextList OldSegmentOutputs(const Text& folder, const Text& playlistFile, const T
     TextList names;
     unsigned long long size = 0;
     if (FileSize(Join({folder, "\\", playlistFile}), size)) names.push_back(playlistFile);
-    WIN32_FIND_DATAA data;
-    HANDLE found = FindFirstFileA(Join({folder, "\\", videoName, "???.ts"}).c_str(), &data);
-    if (found == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsSegmentOf(data.cFileName, videoName))
-            names.push_back(data.cFileName);
-    } while (FindNextFileA(found, &data));
-    FindClose(found);
+    ForEachSegment(folder, videoName, [&](const WIN32_FIND_DATAA& file) { names.push_back(file.cFileName); });
     return names;
 }
 
@@ -97,18 +91,16 @@ SegmentCheck CheckSegments(const JobOutputs& outputs) {
     unsigned long long total = 0, largest = 0;
     for (const PlaylistEntry& entry : ReadPlaylist(ReadSmallFile(outputs.playlistPath))) {
         unsigned long long size = 0;
-        if (!FileSizeW(SegmentPath(outputs.folder, entry.uri), size) || size == 0) {
+        if (!FileSize(SegmentPath(outputs.folder, entry.uri), size) || size == 0) {
             check.whole = false;
-            std::wstring name = Wide(entry.uri, CP_UTF8);
-            check.line = u"切片不完整：缺少 " + std::u16string(name.begin(), name.end());
+            check.line = u"切片不完整：缺少 " + ToUtf16(entry.uri, CP_UTF8);
             return check;
         }
         sizes.push_back({size, entry.seconds});
         total += size;
         largest = std::max(largest, size);
     }
-    std::wstring summary = Wide(SegmentSummary(sizes.size(), total, largest), CP_ACP);
-    check.line.assign(summary.begin(), summary.end());
+    check.line = ToUtf16(SegmentSummary(sizes.size(), total, largest), CP_ACP);
     check.notice = OversizeNotice(sizes, std::atoll(outputs.interval.c_str()));
     return check;
 }
@@ -129,16 +121,10 @@ void RemovePartialOutputs(const JobOutputs& outputs) {
     }
     DeleteFileA(outputs.playlistPath.c_str());
     DeleteFileA(Join({outputs.playlistPath, ".tmp"}).c_str());
-    WIN32_FIND_DATAA data;
-    HANDLE found = FindFirstFileA(Join({outputs.folder, "\\", outputs.videoName, "???.ts"}).c_str(), &data);
-    if (found == INVALID_HANDLE_VALUE) return;
-    do {
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        if (!IsSegmentOf(data.cFileName, outputs.videoName)) continue;
-        if (CompareFileTime(&data.ftLastWriteTime, &outputs.started) < 0) continue;  // an earlier run's
-        DeleteFileA(Join({outputs.folder, "\\", data.cFileName}).c_str());
-    } while (FindNextFileA(found, &data));
-    FindClose(found);
+    ForEachSegment(outputs.folder, outputs.videoName, [&](const WIN32_FIND_DATAA& file) {
+        if (CompareFileTime(&file.ftLastWriteTime, &outputs.started) < 0) return;  // an earlier run's
+        DeleteFileA(Join({outputs.folder, "\\", file.cFileName}).c_str());
+    });
 }
 
 }  // namespace torvane

@@ -47,17 +47,7 @@ constexpr const char* kUserKey = "用户名";
 constexpr const char* kRepositoryKey = "仓库";
 
 // A box's text (code page 936) as the UTF-8 a URL carries.
-Text BoxUtf8(HWND box) {
-    Text text = ReadWindowText(box);
-    if (text.empty()) return text;
-    int wide = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring w(static_cast<size_t>(wide), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), w.data(), wide);
-    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
-    Text utf8(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, utf8.data(), n, nullptr, nullptr);
-    return utf8;
-}
+Text BoxUtf8(HWND box) { return FromUtf16(ToUtf16(ReadWindowText(box), CP_ACP), CP_UTF8); }
 
 // Runs before the link window goes away, so that the system hands the activation back to the main window.
 void RestoreOthers() { RestoreWindows(g_disabled); }
