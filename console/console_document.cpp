@@ -92,10 +92,15 @@ std::optional<BoxEdit> BoxMirror::Next(const ConsoleDocument& doc) {
     // The head first: it never changes once shown, and while it is shown the box is short, so its slices go in
     // cheaply at the end. (Put in later, before a long tail, each slice would cost the window several times as
     // much.)
+    // The head grows only while there is no tail, so the box shows nothing after it but the current line. That
+    // line goes with the edit: left below new head lines, an old progress report would show after the lines
+    // that followed it. It comes back with the head's last slice.
     if (headShown_ < doc.head_.size()) {
         size_t end = SliceEnd(doc.head_, headShown_, slice_);
-        BoxEdit edit{headShown_, headShown_, doc.head_.substr(headShown_, end - headShown_)};
+        BoxEdit edit{headShown_, End(), doc.head_.substr(headShown_, end - headShown_)};
         headShown_ = end;
+        current_ = headShown_ == doc.head_.size() && end_ == doc.nextSeq_ ? doc.current_ : u"";
+        edit.text += current_;
         return edit;
     }
     uint64_t pendingFrom = std::max(end_, doc.firstSeq_);

@@ -123,6 +123,36 @@ TEST(BoxMirror, ReplacesTheProgressLineInPlace) {
     EXPECT_EQ(box.text, u"header\r\nframe=9");
 }
 
+// ffmpeg's last progress report ends with a line end and more lines follow it; whenever the window is looked
+// at, the box shows the output as it was at some moment, never an old report below the lines after it.
+TEST(BoxMirror, NeverShowsAnOldProgressReportBelowNewerLines) {
+    struct Case {
+        const char* name;
+        size_t head, slice;
+    } cases[] = {
+        {"all in the head, small slices", 1000, 8},
+        {"all in the head, one slice", 1000, 1000},
+        {"the report ends the head", 20, 8},
+    };
+    for (const Case& c : cases) {
+        ConsoleDocument doc(c.head, 1000);
+        BoxMirror mirror(c.slice);
+        Box box;
+        doc.AddLine(Line(u"Input #0\r\n"));
+        doc.SetCurrent(u"frame=1");
+        box.CatchUp(mirror, doc);
+        doc.AddLine(Line(u"frame=2\r\n"));
+        doc.AddLine(Line(u"video:100kB\r\n"));
+        doc.SetCurrent(u"C:\\>");
+        std::u16string render = doc.Render();
+        while (auto e = mirror.Next(doc)) {
+            box.Apply(*e);
+            EXPECT_EQ(render.compare(0, box.text.size(), box.text), 0) << c.name;
+        }
+        EXPECT_EQ(box.text, render) << c.name;
+    }
+}
+
 TEST(BoxMirror, TheMarkerFollowsALostLog) {
     ConsoleDocument doc(8, 8);
     doc.SetLogPath(u"L");
