@@ -67,10 +67,7 @@ void LoadSettings(MainWindow& window) {
 Text ReadSetting(const char* key) {
     Text path = SettingsPath();
     if (!EntryExists(path)) return "";
-    Text value(kValueBuffer, '\0');
-    DWORD got = GetPrivateProfileStringA(kSection, key, "", value.data(), kValueBuffer, path.c_str());
-    value.resize(got);
-    return value;
+    return ReadKey(path, key).value_or("");
 }
 
 void WriteSetting(const char* key, const Text& value) {
@@ -78,10 +75,8 @@ void WriteSetting(const char* key, const Text& value) {
 }
 
 void SaveSettings(MainWindow& window) {
-    Text path = SettingsPath();
-    for (const Remembered& r : kRemembered)
-        WritePrivateProfileStringA(kSection, r.key, window.ReadText(r.box).c_str(), path.c_str());
-    WritePrivateProfileStringA(kSection, kMp4FolderKey, window.openDialog().initialFolder.c_str(), path.c_str());
+    for (const Remembered& r : kRemembered) WriteSetting(r.key, window.ReadText(r.box));
+    WriteSetting(kMp4FolderKey, window.openDialog().initialFolder);
 }
 
 }  // namespace torvane

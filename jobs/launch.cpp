@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "common/ui.h"
 #include "jobs/job_commands.h"
+#include "jobs/selection.h"
 
 namespace torvane {
 
@@ -34,7 +35,11 @@ HWND FindOutputBox(MainWindow& window) {
 
 }  // namespace
 
-std::optional<Text> CheckedCommand(std::optional<Text> command) {
+std::optional<Text> CheckedCommand(MainWindow& window, std::optional<Text> command) {
+    if (!HoldsFfmpeg(window.ReadText(MainPart::程序目录))) {
+        ShowInfoBox("找不到ffmpeg.exe，请在第一步选择ffmpeg所在目录");
+        return std::nullopt;
+    }
     if (!command) {
         ShowInfoBox("路径或名称中不能含有英文双引号");
         return std::nullopt;

@@ -10,9 +10,9 @@ namespace torvane {
 
 class MainWindow;
 
-// The command, unless it could not be composed safely or cmd.exe would change it (a defined %NAME%): then a
-// notice says so and there is none.
-std::optional<Text> CheckedCommand(std::optional<Text> command);
+// The command, unless the ffmpeg folder holds no ffmpeg.exe (nor does PATH), or the command could not be
+// composed safely, or cmd.exe would change it (a defined %NAME%): then a notice says so and there is none.
+std::optional<Text> CheckedCommand(MainWindow& window, std::optional<Text> command);
 
 // Makes the command the last one, runs it in the ffmpeg folder with its output in the run box and its complete
 // output in a log of `logKind`, and copies it to the clipboard.

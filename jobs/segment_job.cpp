@@ -8,7 +8,6 @@
 #include "jobs/job_commands.h"
 #include "jobs/job_run.h"
 #include "jobs/launch.h"
-#include "jobs/selection.h"
 
 namespace torvane {
 
@@ -78,15 +77,11 @@ void OnSegmentClicked(MainWindow& window) {
             if (window.ReadText(check.box).empty()) ShowInfoBox(check.notice);
         return;
     }
-    if (!HoldsFfmpeg(window.ReadText(MainPart::程序目录))) {
-        ShowInfoBox("找不到ffmpeg.exe，请在第一步选择ffmpeg所在目录");
-        return;
-    }
     Text folder = window.ReadText(MainPart::保存目录);
     Text playlist = window.ReadText(MainPart::m3u8名称);
     Text length = window.ReadText(MainPart::切片时间);
     Text video = window.ReadText(MainPart::视频名称);
-    auto command = CheckedCommand(ComposeSegmentCommand(app.tsPath, folder, playlist, length, video));
+    auto command = CheckedCommand(window, ComposeSegmentCommand(app.tsPath, folder, playlist, length, video));
     if (!command || !ClearOldOutputs(window, folder, Join({playlist, ".m3u8"}), video)) return;
     JobOutputs outputs;
     outputs.kind = JobOutputs::Kind::Segments;

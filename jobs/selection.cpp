@@ -55,9 +55,11 @@ Text WithoutTrailingSlash(Text folder) {
     return folder;
 }
 
+bool HasFfmpegExe(const Text& folder) { return IsFile(Join({WithoutTrailingSlash(folder), "\\ffmpeg.exe"})); }
+
 // A folder for 程序目录 must hold ffmpeg.exe, or the first job would fail with cmd's "not a command".
 void SetFfmpegFolder(MainWindow& window, const Text& folder) {
-    if (!IsFile(Join({WithoutTrailingSlash(folder), "\\ffmpeg.exe"}))) {
+    if (!HasFfmpegExe(folder)) {
         ShowInfoBox("所选目录中没有ffmpeg.exe");
         return;
     }
@@ -72,8 +74,7 @@ void OpenMp4File(MainWindow& window, const Text& path) {
     app.nameParts = SplitTsFileName(name);
     // A name without pieces cannot come from the dialog; it gives an empty video name rather than an error.
     window.WriteText(MainPart::视频名称, app.nameParts.empty() ? Text() : app.nameParts.front());
-    window.openDialog().initialFolder = path.substr(0, FileNameStart(path));
-    if (window.openDialog().initialFolder.size() > 3) window.openDialog().initialFolder.pop_back();
+    window.openDialog().initialFolder = WithoutTrailingSlash(path.substr(0, FileNameStart(path)));
 }
 
 }  // namespace
@@ -128,8 +129,6 @@ TextList PathFolders() {
     }
     return folders;
 }
-
-bool HasFfmpegExe(const Text& folder) { return IsFile(Join({WithoutTrailingSlash(folder), "\\ffmpeg.exe"})); }
 
 bool FfmpegOnPath() {
     for (const Text& folder : PathFolders())

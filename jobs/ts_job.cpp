@@ -5,7 +5,6 @@
 #include "common/ui.h"
 #include "jobs/job_commands.h"
 #include "jobs/launch.h"
-#include "jobs/selection.h"
 #include "jobs/ts_path.h"
 
 namespace torvane {
@@ -31,14 +30,10 @@ void OnTsClicked(MainWindow& window) {
         ShowInfoBox("TS文件路径与MP4文件相同，无法生成");
         return;
     }
-    if (!HoldsFfmpeg(window.ReadText(MainPart::程序目录))) {
-        ShowInfoBox("找不到ffmpeg.exe，请在第一步选择ffmpeg所在目录");
-        return;
-    }
     JobOutputs outputs;
     outputs.kind = JobOutputs::Kind::Ts;
     outputs.tsPath = app.tsPath;
-    if (auto command = CheckedCommand(ComposeTsCommand(mp4, app.tsPath)))
+    if (auto command = CheckedCommand(window, ComposeTsCommand(mp4, app.tsPath)))
         RunJobCommand(window, std::move(*command), std::move(outputs), "ts");
 }
 
