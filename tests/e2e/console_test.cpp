@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/e2e/file_bytes.h"
 #include "tests/e2e/flood.h"
 
 using namespace e2e;
@@ -24,21 +25,7 @@ Launch Prepare(Torvane& app, const std::string& name, const std::string& script)
     return l;
 }
 
-// The lines of a text (CR LF or LF ends), and whether a CR stands anywhere but before an LF.
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at <= text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        at = end + 1;
-    }
-    return lines;
-}
-
+// Whether a CR stands anywhere but before an LF.
 bool HasLoneCr(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i)
         if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) return true;

@@ -1,8 +1,10 @@
-// Reading a whole file, for the driver and the fake ffmpeg alike (the fake links nothing of the driver's).
+// Reading a whole file and its lines, for the driver and the fake ffmpeg alike (the fake links nothing of the
+// driver's).
 #pragma once
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 inline std::string ReadWholeFile(const std::string& path) {
     std::string data;
@@ -13,4 +15,19 @@ inline std::string ReadWholeFile(const std::string& path) {
         std::fclose(f);
     }
     return data;
+}
+
+// The lines of a text, each ended by CR LF or LF; a last line without an end counts too.
+inline std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
 }

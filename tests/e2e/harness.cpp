@@ -143,11 +143,14 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
     }
 }
 
-std::string ClipboardText() {
-    std::string text;
+namespace {
+
+template <typename Char>
+std::basic_string<Char> ReadClipboard(UINT format) {
+    std::basic_string<Char> text;
     for (int i = 0; i < 20 && !OpenClipboard(nullptr); ++i) Sleep(25);
-    if (HANDLE data = GetClipboardData(CF_TEXT)) {
-        if (const char* p = static_cast<const char*>(GlobalLock(data))) {
+    if (HANDLE data = GetClipboardData(format)) {
+        if (const Char* p = static_cast<const Char*>(GlobalLock(data))) {
             text = p;
             GlobalUnlock(data);
         }
@@ -156,18 +159,11 @@ std::string ClipboardText() {
     return text;
 }
 
-std::wstring ClipboardUnicode() {
-    std::wstring text;
-    for (int i = 0; i < 20 && !OpenClipboard(nullptr); ++i) Sleep(25);
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        if (const wchar_t* p = static_cast<const wchar_t*>(GlobalLock(data))) {
-            text = p;
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
-}
+}  // namespace
+
+std::string ClipboardText() { return ReadClipboard<char>(CF_TEXT); }
+
+std::wstring ClipboardUnicode() { return ReadClipboard<wchar_t>(CF_UNICODETEXT); }
 
 void SetClipboardText(const std::string& text) {
     for (int i = 0; i < 20 && !OpenClipboard(nullptr); ++i) Sleep(25);
@@ -303,13 +299,7 @@ std::string FakeFfmpegFolder(const std::string& name, const std::string& script)
 
 std::vector<FakeCall> FakeCalls(const std::string& folder) {
     std::vector<FakeCall> calls;
-    std::string log = ReadFileBytes(folder + "\\calls.log");
-    size_t at = 0;
-    while (at < log.size()) {
-        size_t end = log.find('\n', at);
-        if (end == std::string::npos) end = log.size();
-        std::string line = log.substr(at, end - at);
-        at = end + 1;
+    for (const std::string& line : LinesOf(ReadFileBytes(folder + "\\calls.log"))) {
         if (line == "call") calls.emplace_back();
         else if (calls.empty()) continue;
         else if (line.rfind("line ", 0) == 0) calls.back().line = line.substr(5);
