@@ -31,6 +31,32 @@ std::optional<Text> ComposeTsCommand(std::string_view mp4Path, std::string_view 
     return Join({"ffmpeg -y -i ", *input, " -vcodec copy -acodec copy -bsf:v h264_mp4toannexb ", *output});
 }
 
+std::optional<Text> ComposeTsCommand(std::string_view mp4Path, std::string_view tsPath, const TsPlan& plan) {
+    bool converts = plan.video == StreamAction::Convert || plan.audio == StreamAction::Convert;
+    if (!converts && !plan.mapStreams) return ComposeTsCommand(mp4Path, tsPath);
+    auto input = CommandArgument({{mp4Path, true}});
+    auto output = CommandArgument({{tsPath, true}});
+    if (!input || !output) return std::nullopt;
+    Text command = Join({"ffmpeg -y -i ", *input});
+    if (plan.mapStreams) {
+        if (plan.video != StreamAction::Absent) command += " -map 0:" + std::to_string(plan.videoIndex);
+        if (plan.audio != StreamAction::Absent) command += " -map 0:" + std::to_string(plan.audioIndex);
+    }
+    if (plan.video == StreamAction::Copy) command += " -vcodec copy";
+    if (plan.video == StreamAction::Convert) {
+        // ffmpeg turns the picture by the MP4's rotation itself before the encoder sees it.
+        Text rate = std::to_string(plan.maxRateKbps) + "k";
+        command += Join({" -vcodec libx264 -preset ", kX264Preset, " -crf ", std::to_string(kX264Crf),
+                         " -profile:v high -pix_fmt yuv420p -maxrate ", rate, " -bufsize ", rate,
+                         " -force_key_frames \"expr:gte(t,n_forced*", std::to_string(plan.keyframeSeconds), ")\""});
+        if (plan.oddSize) command += " -vf \"scale=trunc(iw/2)*2:trunc(ih/2)*2\"";
+    }
+    if (plan.audio == StreamAction::Copy) command += " -acodec copy";
+    if (plan.audio == StreamAction::Convert) command += " -acodec aac -ac 2 -b:a " + std::to_string(kAacKbps) + "k";
+    if (plan.video == StreamAction::Copy) command += " -bsf:v h264_mp4toannexb";
+    return Join({command, " ", *output});
+}
+
 std::optional<Text> ComposeSegmentCommand(std::string_view tsPath, std::string_view outputFolder,
                                           std::string_view playlistName, std::string_view segmentLength,
                                           std::string_view videoName) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/text.h"
+#include "jobs/ts_plan.h"
 
 namespace torvane {
 
@@ -23,6 +24,10 @@ std::optional<Text> CommandArgument(std::initializer_list<ArgPiece> pieces);
 
 // "ffmpeg -y -i <mp4> -vcodec copy -acodec copy -bsf:v h264_mp4toannexb <ts>"; empty when refused.
 std::optional<Text> ComposeTsCommand(std::string_view mp4Path, std::string_view tsPath);
+
+// The TS command for a plan. When the plan copies both streams and the MP4 holds no others, it is the command
+// above; else it maps the chosen streams by their indexes and converts what the plan converts.
+std::optional<Text> ComposeTsCommand(std::string_view mp4Path, std::string_view tsPath, const TsPlan& plan);
 
 // "ffmpeg -i <ts> -c copy -map 0 -f segment -segment_list <folder>\<playlist>.m3u8 -segment_time <length>
 // <folder>\<video>%03d.ts"; empty when refused.

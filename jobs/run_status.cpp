@@ -1,5 +1,6 @@
 #include "jobs/run_status.h"
 
+#include <algorithm>
 #include <string>
 
 namespace torvane {
@@ -20,6 +21,20 @@ Text RunCaption(RunPhase phase, std::optional<int> percent, unsigned long exitCo
 Text WindowTitle(RunPhase phase, std::optional<int> percent) {
     if (phase == RunPhase::Running && percent) return std::to_string(*percent) + "% - Torvane";
     return "Torvane";
+}
+
+Text ClockText(long long hundredths) {
+    long long seconds = (std::max(0LL, hundredths) + 50) / 100;
+    auto two = [](long long n) { return Text(n < 10 ? "0" : "") + std::to_string(n); };
+    if (seconds >= 3600) return std::to_string(seconds / 3600) + ":" + two(seconds / 60 % 60) + ":" + two(seconds % 60);
+    return std::to_string(seconds / 60) + ":" + two(seconds % 60);
+}
+
+std::optional<Text> IncompleteInputLine(std::optional<long long> processed, std::optional<long long> total) {
+    if (!processed || !total) return std::nullopt;
+    long long missing = *total - *processed;
+    if (missing <= 100 || missing * 50 <= *total) return std::nullopt;
+    return Join({"输入文件不完整：只处理了 ", ClockText(*processed), " / 共 ", ClockText(*total)});
 }
 
 bool PlaylistComplete(std::string_view playlist) {

@@ -44,6 +44,30 @@ long long AdvisedInterval(long long intervalSeconds, uint64_t largestBytes) {
     return std::max<long long>(1, static_cast<long long>(s));
 }
 
+namespace {
+
+// What the segmentation's notices name as the remedy that always works: converting the video, which forces a
+// keyframe every interval and caps the bitrate.
+constexpr const char* kConvertRemedy = "在右键菜单中勾选“总是转码为H.264”后从“1.TS”重新生成";
+
+bool KeyframesTooSparse(double seconds, long long intervalSeconds) {
+    return intervalSeconds > 0 && seconds > 2.0 * static_cast<double>(intervalSeconds);
+}
+
+const SegmentSize* Longest(const std::vector<SegmentSize>& segments) {
+    const SegmentSize* longest = nullptr;
+    for (const SegmentSize& s : segments)
+        if (!longest || s.seconds > longest->seconds) longest = &s;
+    return longest;
+}
+
+Text Seconds(double seconds) {
+    long long tenths = static_cast<long long>(seconds * 10 + 0.5);
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+}  // namespace
+
 std::optional<Text> OversizeNotice(const std::vector<SegmentSize>& segments, long long intervalSeconds) {
     size_t over = 0;
     const SegmentSize* largest = nullptr;
@@ -54,13 +78,27 @@ std::optional<Text> OversizeNotice(const std::vector<SegmentSize>& segments, lon
     if (over == 0) return std::nullopt;
     Text notice = "有 " + std::to_string(over) + " 个切片超过 20 MB（最大 " + MegaBytes(largest->bytes) +
                   " MB），jsDelivr 不会分发它们。";
-    if (intervalSeconds > 0 && largest->seconds > 2.0 * static_cast<double>(intervalSeconds))
-        notice += "视频的关键帧间隔过大，缩短切片间隔无效，需要重新编码。";
+    if (KeyframesTooSparse(largest->seconds, intervalSeconds))
+        notice += Join({"视频的关键帧间隔过大，缩短切片间隔无效，请", kConvertRemedy, "。"});
     else
         notice += "请把切片间隔改为 " + std::to_string(AdvisedInterval(intervalSeconds, largest->bytes)) +
-                  " 秒或更短后重新切片。";
+                  " 秒或更短后重新切片，或" + kConvertRemedy + "。";
     if (largest->bytes > kGitHubFileLimit) notice += "\r\n超过 100 MB 的文件无法推送到 GitHub。";
     return notice;
+}
+
+std::optional<Text> SparseKeyframeNotice(const std::vector<SegmentSize>& segments, long long intervalSeconds) {
+    const SegmentSize* longest = Longest(segments);
+    if (!longest || !KeyframesTooSparse(longest->seconds, intervalSeconds)) return std::nullopt;
+    return Join({"切片时长不均：最长的切片有 ", Seconds(longest->seconds), " 秒，远超切片间隔 ",
+                 std::to_string(intervalSeconds), " 秒，因为视频的关键帧间隔过大。如需均匀的切片，请",
+                 kConvertRemedy, "。"});
+}
+
+long long PlaylistHundredths(const std::vector<PlaylistEntry>& entries) {
+    double seconds = 0;
+    for (const PlaylistEntry& e : entries) seconds += e.seconds;
+    return static_cast<long long>(seconds * 100 + 0.5);
 }
 
 }  // namespace torvane

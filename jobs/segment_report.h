@@ -39,9 +39,17 @@ struct SegmentSize {
     double seconds;  // its #EXTINF
 };
 
-// The notice for segments the CDN will not serve; none when every one is within 20 MB. When the largest
-// segment lasts more than twice the interval, its keyframes are too far apart for a shorter interval to help,
-// and the notice says so instead of advising one.
+// The notice for segments the CDN will not serve; none when every one is within 20 MB. It advises a shorter
+// interval, or converting the video, which caps its bitrate. When the largest segment lasts more than twice the
+// interval, its keyframes are too far apart for a shorter interval to help, and the notice says so and advises
+// converting alone.
 std::optional<Text> OversizeNotice(const std::vector<SegmentSize>& segments, long long intervalSeconds);
+
+// The notice for segments much longer than the interval (one lasts more than twice as long): the video's
+// keyframes are too far apart for even segments, which converting the video mends. None otherwise.
+std::optional<Text> SparseKeyframeNotice(const std::vector<SegmentSize>& segments, long long intervalSeconds);
+
+// The seconds the segments of a playlist last together, in hundredths.
+long long PlaylistHundredths(const std::vector<PlaylistEntry>& entries);
 
 }  // namespace torvane

@@ -77,6 +77,39 @@ make_fixtures() {
     ffmpeg -v error -y -f lavfi -i testsrc=duration=20:size=320x240:rate=25 -f lavfi -i sine=frequency=440:duration=20 \
       -c:v libx264 -g 50 -keyint_min 50 -sc_threshold 0 -pix_fmt yuv420p -c:a aac -b:a 64k -shortest "$dir/clip.mp4"
   fi
+  make_media_fixtures "$dir"
+}
+
+# The kinds of MP4 people have besides H.264 with AAC, a few seconds each at 320x240 with a stereo tone.
+make_media_fixtures() {
+  local dir=$1 v="-f lavfi -i testsrc=duration=8:size=320x240:rate=25" a="-f lavfi -i sine=frequency=440:duration=8"
+  local aac="-c:a aac -ac 2 -b:a 64k"
+  [ -f "$dir/cover.png" ] || ffmpeg -v error -y -f lavfi -i testsrc=size=200x200:rate=1 -frames:v 1 "$dir/cover.png"
+  # What phones record: HEVC, tagged hvc1 as Apple's players want it, with one keyframe in its 8 seconds.
+  [ -f "$dir/hevc.mp4" ] || ffmpeg -v error -y $v $a -c:v libx265 -tag:v hvc1 -x265-params log-level=error \
+    -pix_fmt yuv420p $aac -shortest "$dir/hevc.mp4"
+  [ -f "$dir/ac3.mp4" ] || ffmpeg -v error -y $v $a -c:v libx264 -pix_fmt yuv420p -c:a ac3 -ac 6 -b:a 384k \
+    -shortest "$dir/ac3.mp4"
+  # A phone held upright: the picture is stored 320x240 and shown turned 90 degrees clockwise. Debian's ffmpeg
+  # 5.1 writes the rotate tag counterclockwise, so 270 gives the display matrix (-90) a phone writes.
+  if [ ! -f "$dir/rotated.mp4" ]; then
+    ffmpeg -v error -y $v $a -c:v libx264 -pix_fmt yuv420p $aac -shortest "$dir/upright.mp4"
+    ffmpeg -v error -y -i "$dir/upright.mp4" -c copy -metadata:s:v:0 rotate=270 "$dir/rotated.mp4"
+    rm "$dir/upright.mp4"
+  fi
+  [ -f "$dir/high10.mp4" ] || ffmpeg -v error -y $v $a -c:v libx264 -pix_fmt yuv420p10le $aac -shortest \
+    "$dir/high10.mp4"
+  [ -f "$dir/vp9.mp4" ] || ffmpeg -v error -y $v $a -c:v libvpx-vp9 -pix_fmt yuv420p -b:v 300k -c:a libopus -ac 2 \
+    -b:a 64k -shortest "$dir/vp9.mp4"
+  [ -f "$dir/cover.mp4" ] || ffmpeg -v error -y $v $a -i "$dir/cover.png" -map 0:v -map 1:a -map 2 -c:v:0 libx264 \
+    -pix_fmt yuv420p $aac -c:v:1 mjpeg -disposition:v:1 attached_pic -t 8 "$dir/cover.mp4"
+  # Half of a 12-second file whose index is at the front: what a copy or a download that stopped leaves.
+  if [ ! -f "$dir/cut.mp4" ]; then
+    ffmpeg -v error -y -f lavfi -i testsrc=duration=12:size=320x240:rate=25 -f lavfi -i sine=frequency=440:duration=12 \
+      -c:v libx264 -pix_fmt yuv420p -g 50 $aac -movflags +faststart -shortest "$dir/whole12.mp4"
+    head -c $(($(stat -c %s "$dir/whole12.mp4") / 2)) "$dir/whole12.mp4" > "$dir/cut.mp4"
+    rm "$dir/whole12.mp4"
+  fi
 }
 
 # Xvfb on a free display, and a private Wine prefix under the build folder, made anew. The display must

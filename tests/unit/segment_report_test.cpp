@@ -68,14 +68,40 @@ TEST(SegmentReport, TheNoticeForSegmentsTheCdnWillNotServe) {
     } cases[] = {
         {"all within", {{20 * mb, 10}, {mb, 10}}, 10, std::nullopt},
         {"two over", {{30 * mb, 4}, {25 * mb, 4}, {mb, 1}}, 4,
-         Text("有 2 个切片超过 20 MB（最大 30.0 MB），jsDelivr 不会分发它们。请把切片间隔改为 2 秒或更短后重新切片。")},
+         Text("有 2 个切片超过 20 MB（最大 30.0 MB），jsDelivr 不会分发它们。请把切片间隔改为 2 秒或更短后重新切片，或在右键菜单中"
+              "勾选“总是转码为H.264”后从“1.TS”重新生成。")},
         {"over 100 MB", {{150 * mb, 30}}, 30,
-         Text("有 1 个切片超过 20 MB（最大 150.0 MB），jsDelivr 不会分发它们。请把切片间隔改为 3 秒或更短后重新切片。"
-              "\r\n超过 100 MB 的文件无法推送到 GitHub。")},
+         Text("有 1 个切片超过 20 MB（最大 150.0 MB），jsDelivr 不会分发它们。请把切片间隔改为 3 秒或更短后重新切片，或在右键菜单中"
+              "勾选“总是转码为H.264”后从“1.TS”重新生成。\r\n超过 100 MB 的文件无法推送到 GitHub。")},
         {"sparse keyframes", {{40 * mb, 25}, {mb, 1}}, 10,
-         Text("有 1 个切片超过 20 MB（最大 40.0 MB），jsDelivr 不会分发它们。视频的关键帧间隔过大，缩短切片间隔无效，需要重新编码。")},
+         Text("有 1 个切片超过 20 MB（最大 40.0 MB），jsDelivr 不会分发它们。视频的关键帧间隔过大，缩短切片间隔无效，请在右键菜单中"
+              "勾选“总是转码为H.264”后从“1.TS”重新生成。")},
         {"exactly twice the interval", {{40 * mb, 20}}, 10,
-         Text("有 1 个切片超过 20 MB（最大 40.0 MB），jsDelivr 不会分发它们。请把切片间隔改为 4 秒或更短后重新切片。")},
+         Text("有 1 个切片超过 20 MB（最大 40.0 MB），jsDelivr 不会分发它们。请把切片间隔改为 4 秒或更短后重新切片，或在右键菜单中"
+              "勾选“总是转码为H.264”后从“1.TS”重新生成。")},
     };
     for (const Case& c : cases) EXPECT_EQ(OversizeNotice(c.segments, c.interval), c.notice) << c.name;
+}
+
+TEST(SegmentReport, TheNoticeForSegmentsMuchLongerThanTheInterval) {
+    struct Case {
+        const char* name;
+        std::vector<SegmentSize> segments;
+        long long interval;
+        std::optional<Text> notice;
+    } cases[] = {
+        // Keyframes every 10 s cut at 4 s: every segment but the last lasts 10 s.
+        {"keyframes every 10 s", {{kMegaByte, 10.01}, {kMegaByte, 10}, {kMegaByte, 2}}, 4,
+         Text("切片时长不均：最长的切片有 10.0 秒，远超切片间隔 4 秒，因为视频的关键帧间隔过大。如需均匀的切片，"
+              "请在右键菜单中勾选“总是转码为H.264”后从“1.TS”重新生成。")},
+        {"even", {{kMegaByte, 4}, {kMegaByte, 4.04}, {kMegaByte, 1.5}}, 4, std::nullopt},
+        {"exactly twice", {{kMegaByte, 8}}, 4, std::nullopt},
+        {"keyframes a little apart", {{kMegaByte, 5}, {kMegaByte, 5}}, 4, std::nullopt},
+        {"no interval", {{kMegaByte, 50}}, 0, std::nullopt},
+        {"nothing", {}, 4, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SparseKeyframeNotice(c.segments, c.interval), c.notice) << c.name;
+    EXPECT_EQ(PlaylistHundredths(ReadPlaylist("#EXTINF:4.000000,\na.ts\n#EXTINF:4.004,\nb.ts\n#EXTINF:1.5,\nc.ts\n")),
+              950);
+    EXPECT_EQ(PlaylistHundredths({}), 0);
 }

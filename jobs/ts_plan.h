@@ -1,0 +1,57 @@
+// What "1.TS" does with each stream of an MP4 so that browsers play the result, and what it tells the user
+// about it. Pure.
+//
+// Browsers and phones play H.264 in 8-bit 4:2:0 of the Baseline, Main and High profiles, and AAC or MP3 sound;
+// an MPEG-TS cannot carry a rotation. What plays is copied; anything else is converted: the video to H.264
+// (with a keyframe every segment interval, so that the segments come out even, and a bitrate cap that keeps a
+// segment under the CDN's limit), the sound to AAC.
+#pragma once
+
+#include "jobs/media_probe.h"
+
+namespace torvane {
+
+enum class StreamAction { Absent, Copy, Convert };
+
+// libx264's settings for a converted video (bench/x264_choice.sh measures the choice).
+inline constexpr const char* kX264Preset = "veryfast";
+inline constexpr int kX264Crf = 22;
+// A converted sound: AAC, two channels, 128 kb/s.
+inline constexpr int kAacKbps = 128;
+
+struct TsPlan {
+    StreamAction video = StreamAction::Absent;
+    StreamAction audio = StreamAction::Absent;
+    int videoIndex = 0, audioIndex = 0;
+    // The MP4 holds streams besides these two (cover art, subtitles, data tracks): only these are mapped.
+    bool mapStreams = false;
+    Text videoReason;         // why the video is converted, in a few words ("HEVC 编码、画面需要旋转")
+    int keyframeSeconds = 2;  // a converted video gets a keyframe this often
+    int maxRateKbps = 0;      // and at most this bitrate, so that a segment that long stays under 19 MB
+    bool oddSize = false;     // its width or height is odd, which yuv420p cannot hold
+};
+
+// The keyframe interval for a segment interval as typed in 切片时间: the number when it is a whole number of at
+// least 1, else 2.
+int KeyframeSeconds(std::string_view interval);
+
+// The video bitrate cap (kb/s) under which a segment of `seconds` stays under 19 MB: the video's rate over the
+// segment plus a buffer of one second of it, sound of up to 384 kb/s and 5 % of MPEG-TS overhead. Never below
+// 100 kb/s, however long the segments.
+int MaxVideoRateKbps(int seconds);
+
+TsPlan PlanTs(const MediaInfo& media, bool alwaysConvertVideo, std::string_view interval);
+
+bool ConvertsVideo(const TsPlan& plan);
+
+// A codec's common name: "h264" gives "H.264", "ac3" gives "AC-3".
+Text CodecName(std::string_view codec);
+
+// The run box's first line: what the file holds and what happens to each stream, such as
+// "输入：视频 HEVC 1920×1080 旋转 90°，音频 AC-3 6 声道 → 视频转为 H.264，音频转为 AAC".
+Text DescribeInput(const MediaInfo& media, const TsPlan& plan);
+
+// The question before a run that converts the video.
+Text ConversionQuestion(const TsPlan& plan);
+
+}  // namespace torvane
