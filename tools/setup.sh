@@ -88,7 +88,8 @@ make_media_fixtures() {
   # What phones record: HEVC, tagged hvc1 as Apple's players want it, with one keyframe in its 8 seconds.
   [ -f "$dir/hevc.mp4" ] || ffmpeg -v error -y $v $a -c:v libx265 -tag:v hvc1 -x265-params log-level=error \
     -pix_fmt yuv420p $aac -shortest "$dir/hevc.mp4"
-  [ -f "$dir/ac3.mp4" ] || ffmpeg -v error -y $v $a -c:v libx264 -pix_fmt yuv420p -c:a ac3 -ac 6 -b:a 384k \
+  # The videos that are copied have a keyframe every 2 seconds, as a phone's have.
+  [ -f "$dir/ac3.mp4" ] || ffmpeg -v error -y $v $a -c:v libx264 -g 50 -pix_fmt yuv420p -c:a ac3 -ac 6 -b:a 384k \
     -shortest "$dir/ac3.mp4"
   # A phone held upright: the picture is stored 320x240 and shown turned 90 degrees clockwise. Debian's ffmpeg
   # 5.1 writes the rotate tag counterclockwise, so 270 gives the display matrix (-90) a phone writes.
@@ -102,7 +103,7 @@ make_media_fixtures() {
   [ -f "$dir/vp9.mp4" ] || ffmpeg -v error -y $v $a -c:v libvpx-vp9 -pix_fmt yuv420p -b:v 300k -c:a libopus -ac 2 \
     -b:a 64k -shortest "$dir/vp9.mp4"
   [ -f "$dir/cover.mp4" ] || ffmpeg -v error -y $v $a -i "$dir/cover.png" -map 0:v -map 1:a -map 2 -c:v:0 libx264 \
-    -pix_fmt yuv420p $aac -c:v:1 mjpeg -disposition:v:1 attached_pic -t 8 "$dir/cover.mp4"
+    -g 50 -pix_fmt yuv420p $aac -c:v:1 mjpeg -disposition:v:1 attached_pic -t 8 "$dir/cover.mp4"
   # Half of a 12-second file whose index is at the front: what a copy or a download that stopped leaves.
   if [ ! -f "$dir/cut.mp4" ]; then
     ffmpeg -v error -y -f lavfi -i testsrc=duration=12:size=320x240:rate=25 -f lavfi -i sine=frequency=440:duration=12 \
