@@ -39,5 +39,6 @@ inline constexpr int kMainPartCount = static_cast<int>(MainPart::停止) - kFirs
 // The commands of the popup items of the hidden menu "工具".
 inline constexpr int kMenu生成jsd = 201;
 inline constexpr int kMenu停止运行 = 202;
+inline constexpr int kMenu总是转码 = 203;
 
 }  // namespace torvane

@@ -3,14 +3,14 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
-#include "common/messages.h"
+#include "app/app_state.h"
+#include "app/job_buttons.h"
 #include "app/settings_file.h"
+#include "app/step_buttons.h"
+#include "common/messages.h"
 #include "common/ui.h"
 #include "console/output_pump.h"
-#include "jobs/run_status.h"
-#include "jobs/segment_job.h"
-#include "jobs/selection.h"
-#include "jobs/ts_job.h"
+#include "jobs/job_run.h"
 #include "link/link_window.h"
 
 namespace torvane {
@@ -69,15 +69,19 @@ static_assert(sizeof kLayout / sizeof kLayout[0] == kMainPartCount, "one row per
 struct MenuItem {
     const char* text;
     int command;
-    bool visible, enabled, checked;
-    bool whileRunning;  // enabled only while a command runs
+    bool visible;
+    enum class Use { Always, WhileBusy, Toggle } use;  // WhileBusy: enabled only while a command runs
 };
 
 // The items of the hidden top-level menu "工具".
 constexpr MenuItem kToolsMenu[] = {
-    {"生成jsd", kMenu生成jsd, true, true, false, false},
-    {"停止运行", kMenu停止运行, true, true, false, true},
+    {"生成jsd", kMenu生成jsd, true, MenuItem::Use::Always},
+    {"停止运行", kMenu停止运行, true, MenuItem::Use::WhileBusy},
+    {"总是转码为H.264", kMenu总是转码, true, MenuItem::Use::Toggle},
 };
+
+constexpr const char* kOutputTag = "73387040";
+constexpr long long kOutputTagValue = 73387040;
 
 MainWindow* g_mainWindow = nullptr;
 HBRUSH WhiteBrush() { return static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)); }
@@ -232,6 +236,17 @@ void MainWindow::OnDropFiles(HDROP drop) {
     OnDropped(*this, count, name, group);
 }
 
+// The box a run writes to, found by the tag just given to it.
+HWND MainWindow::FindOutputBox() const {
+    auto unit = FindUnitByTag(kOutputTagValue);
+    if (!unit) ReportFatalError({false, 0, "未找到指定标记的组件", kUnitConsole, 1});
+    HWND box = Unit(*unit);
+    char cls[16] = {};
+    GetClassNameA(box, cls, sizeof cls);
+    if (lstrcmpiA(cls, "EDIT") != 0) ReportFatalError({true, 5, "数据或数组类型不匹配", kUnitConsole, 2});
+    return box;
+}
+
 void MainWindow::OnCommand(int id) {
     switch (id) {
     case In(MainPart::加载): OnLoadClicked(*this); break;
@@ -242,6 +257,7 @@ void MainWindow::OnCommand(int id) {
     case In(MainPart::停止):
     case kMenu停止运行: StopRun(); break;
     case kMenu生成jsd: OpenLinkWindow(ReadText(MainPart::保存目录)); break;
+    case kMenu总是转码: alwaysConvert_ = !alwaysConvert_; break;
     default: break;  // IDOK from Enter: there is no default button
     }
 }
@@ -274,22 +290,43 @@ void MainWindow::OnClose() {
     DestroyWindow(hwnd_);
 }
 
-void MainWindow::StartRun(HWND box, const RunRequest& request, JobOutputs outputs) {
+void MainWindow::StartJob(Job job) {
+    AppState& app = App();
+    app.lastCommand = job.command;
+    SetTag(MainPart::运行命令框, kOutputTag);
+    job.outputs.started = FileTimeNow();
+    RunRequest request{job.command,  job.workingFolder, Join({ProgramFolder(), "\\logs"}), job.logKind,
+                       ToUtf16(job.preface, CP_ACP), job.environment};
+    HWND box = FindOutputBox();
     run_.reset();  // the last run has ended; its threads are done
     std::shared_ptr<OutputSink> sink;
     run_ = ConsoleRun::Start(request, hwnd_, sink);
     console_->Show(box, sink);
-    runOutputs_ = std::move(outputs);
+    job_ = std::move(job);
     percent_.reset();
     phase_ = run_ ? RunPhase::Running : RunPhase::Failed;
+    ShowRunState();
+    CopyToClipboard(app.lastCommand);
+}
+
+void MainWindow::StartCapture(const CaptureRequest& request, const Text& caption, CaptureDone then) {
+    captureCaption_ = caption;
+    afterCapture_ = std::move(then);
+    capture_ = CaptureRun::Start(request, hwnd_);
     ShowRunState();
 }
 
 void MainWindow::StopRun() {
+    if (capture_) {
+        capture_.reset();
+        afterCapture_ = nullptr;
+        ShowRunState();
+        return;
+    }
     if (!Running()) return;
     run_->Stop();
     phase_ = RunPhase::Stopped;
-    RemovePartialOutputs(runOutputs_);
+    RemovePartialOutputs(job_.outputs);
     ShowRunState();
 }
 
@@ -308,28 +345,33 @@ void MainWindow::OnOutput(WPARAM msg, LPARAM sink) {
 
 void MainWindow::OnRunEnded(ConsoleRun* run) {
     if (run != run_.get() || !Running()) return;  // a stopped run has been dealt with already
-    phase_ = JudgeRun(runOutputs_, run_->Outcome(), exitCode_);
-    std::optional<Text> notice;
-    // A playlist that ended well is only as good as its segments, and the CDN serves none over its limit.
-    if (phase_ == RunPhase::Done && runOutputs_.kind == JobOutputs::Kind::Segments) {
-        SegmentCheck check = CheckSegments(runOutputs_);
-        console_->AddNote(check.line);
-        if (!check.whole) phase_ = RunPhase::Failed;
-        notice = check.notice;
-    }
+    JobVerdict verdict = JudgeJob(job_, run_->Outcome(), console_->Times());
+    phase_ = verdict.phase;
+    exitCode_ = verdict.exitCode;
+    for (const std::u16string& note : verdict.notes) console_->AddNote(note);
+    if (verdict.removeOutputs) RemovePartialOutputs(job_.outputs);
     ShowRunState();
-    if (notice) ShowInfoBox(*notice);
+    if (verdict.notice) ShowInfoBox(*verdict.notice);
+}
+
+void MainWindow::OnCaptureEnded(CaptureRun* capture) {
+    if (capture != capture_.get() || !capture_) return;  // stopped: nothing follows
+    std::unique_ptr<CaptureRun> ended = std::move(capture_);
+    CaptureDone then = std::move(afterCapture_);
+    afterCapture_ = nullptr;
+    ShowRunState();
+    if (then) then(*this, ended->Result());
 }
 
 void MainWindow::ShowRunState() {
-    WriteText(MainPart::分组框5, RunCaption(phase_, percent_, exitCode_));
+    WriteText(MainPart::分组框5, capture_ ? captureCaption_ : RunCaption(phase_, percent_, exitCode_));
     WriteWindowText(hwnd_, WindowTitle(phase_, percent_));
     taskbar_->Show(phase_, percent_);
-    bool running = Running();
+    bool busy = Busy();
     // A button that loses its use also loses the focus, to the next tab stop, so the keyboard is not stranded.
     HWND focus = GetFocus();
     for (MainPart button : {MainPart::生成TS, MainPart::生成切片, MainPart::停止}) {
-        bool enable = (button == MainPart::停止) == running;
+        bool enable = (button == MainPart::停止) == busy;
         if (!enable && focus == Part(button)) SetFocus(GetNextDlgTabItem(hwnd_, focus, FALSE));
         EnableWindow(Part(button), enable);
     }
@@ -341,6 +383,7 @@ void MainWindow::OnDestroy() {
     // From here on nothing reaches the run box: the components go away with the window. A run still going
     // (the window was destroyed without being asked to close) ends with it.
     console_->Detach();
+    capture_.reset();
     run_.reset();
     g_mainWindow = nullptr;
     PostQuitMessage(0);
@@ -368,6 +411,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_APP_OUTPUT_READY:
     case WM_APP_OUTPUT_FLUSH: w->OnOutput(msg, lParam); return 0;
     case WM_APP_RUN_ENDED: w->OnRunEnded(reinterpret_cast<ConsoleRun*>(lParam)); return 0;
+    case WM_APP_CAPTURE_ENDED: w->OnCaptureEnded(reinterpret_cast<CaptureRun*>(lParam)); return 0;
     case WM_DESTROY: w->OnDestroy(); return 0;
     case WM_NCDESTROY:
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
@@ -412,8 +456,9 @@ void ShowToolsMenu(int, int, WPARAM) {
     HMENU popup = CreatePopupMenu();
     for (const MenuItem& item : kToolsMenu) {
         if (!item.visible) continue;
-        bool enabled = item.enabled && (!item.whileRunning || w->Running());
-        UINT flags = MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED) | (item.checked ? MF_CHECKED : 0);
+        bool enabled = item.use != MenuItem::Use::WhileBusy || w->Busy();
+        bool checked = item.use == MenuItem::Use::Toggle && w->AlwaysConvert();
+        UINT flags = MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED) | (checked ? MF_CHECKED : 0);
         AppendMenuA(popup, flags, static_cast<UINT_PTR>(item.command), item.text);
     }
     POINT at{};

@@ -6,25 +6,22 @@
 #include <shellapi.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "app/main_layout.h"
 #include "app/taskbar.h"
 #include "common/text.h"
+#include "console/capture_run.h"
 #include "console/console_run.h"
-#include "jobs/job_run.h"
+#include "jobs/job.h"
+#include "jobs/run_status.h"
+#include "jobs/selection.h"
 
 namespace torvane {
 
 class ConsoleView;
-
-// The Open-file dialog component: invisible on the window, it keeps its file name between uses.
-struct OpenDialogComponent {
-    Text fileName;
-    Text filter = "*.mp4";
-    Text initialFolder;  // the folder of the last MP4 opened, remembered in pz.ini; where the dialog starts
-};
 
 class MainWindow {
 public:
@@ -48,10 +45,20 @@ public:
 
     // Whether a command runs; while one does, no other starts.
     bool Running() const { return run_ && phase_ == RunPhase::Running; }
-    // Runs a job's command with its output in `box`, which is emptied first.
-    void StartRun(HWND box, const RunRequest& request, JobOutputs outputs);
-    // Ends the running command and removes what it was writing.
+    // Whether a command runs or a look before one is under way; either way no job starts.
+    bool Busy() const { return Running() || capture_; }
+    // Runs the job in the run box, which is emptied first, makes its command the last one and copies it.
+    void StartJob(Job job);
+    // Runs a program for a look before a job, the run box's caption saying so meanwhile; `then` gets what it
+    // printed once it has ended. Stop ends it, and then nothing follows.
+    using CaptureDone = std::function<void(MainWindow&, const CaptureResult&)>;
+    void StartCapture(const CaptureRequest& request, const Text& caption, CaptureDone then);
+    // Ends the running command and removes what it was writing, or ends the look before one.
     void StopRun();
+
+    // The checked menu item "总是转码为H.264", remembered in pz.ini.
+    bool AlwaysConvert() const { return alwaysConvert_; }
+    void SetAlwaysConvert(bool on) { alwaysConvert_ = on; }
 
 private:
     friend LRESULT CALLBACK MainWindowProc(HWND, UINT, WPARAM, LPARAM);
@@ -60,10 +67,12 @@ private:
 
     LRESULT OnCreate();
     void OnCommand(int id);
+    HWND FindOutputBox() const;
     void OnDropFiles(HDROP drop);
     void OnClose();
     void OnOutput(WPARAM msg, LPARAM sink);
     void OnRunEnded(ConsoleRun* run);
+    void OnCaptureEnded(CaptureRun* capture);
     void ShowRunState();
     void OnActivate(WPARAM wParam);
     LRESULT OnCtlColor(HDC dc, HWND control, bool edit);
@@ -78,10 +87,15 @@ private:
     std::unique_ptr<TaskbarProgress> taskbar_;
     // The last run, and what the window shows of it.
     std::unique_ptr<ConsoleRun> run_;
-    JobOutputs runOutputs_;
+    Job job_;
     RunPhase phase_ = RunPhase::Idle;
     std::optional<int> percent_;
     unsigned long exitCode_ = 0;
+    // The look before a job, while it is under way, and what comes after it.
+    std::unique_ptr<CaptureRun> capture_;
+    Text captureCaption_;
+    CaptureDone afterCapture_;
+    bool alwaysConvert_ = false;
 };
 
 // The open main window, or null before it is created and once it is being destroyed.

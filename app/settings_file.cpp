@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "common/text.h"
 #include "jobs/selection.h"
 
 #include <optional>
@@ -30,6 +31,8 @@ constexpr Remembered kRemembered[] = {
 };
 // The folder of the last MP4 opened, where the Open dialog starts.
 constexpr const char* kMp4FolderKey = "视频目录所在";
+// The menu item "总是转码为H.264": "1" checked, "0" not.
+constexpr const char* kAlwaysConvertKey = "总是转码";
 
 std::optional<Text> ReadKey(const Text& path, const char* key) {
     Text value(kValueBuffer, '\0');
@@ -58,6 +61,7 @@ void LoadSettings(MainWindow& window) {
         for (const Remembered& r : kRemembered)
             if (auto value = ReadKey(path, r.key)) window.WriteText(r.box, *value);
         if (auto value = ReadKey(path, kMp4FolderKey)) window.openDialog().initialFolder = *value;
+        window.SetAlwaysConvert(ReadKey(path, kAlwaysConvertKey) == Text("1"));
     }
     // Without a remembered ffmpeg folder, one that holds ffmpeg.exe where users put it.
     if (window.ReadText(MainPart::程序目录).empty())
@@ -77,6 +81,7 @@ void WriteSetting(const char* key, const Text& value) {
 void SaveSettings(MainWindow& window) {
     for (const Remembered& r : kRemembered) WriteSetting(r.key, window.ReadText(r.box));
     WriteSetting(kMp4FolderKey, window.openDialog().initialFolder);
+    WriteSetting(kAlwaysConvertKey, window.AlwaysConvert() ? "1" : "0");
 }
 
 }  // namespace torvane

@@ -20,4 +20,9 @@ inline constexpr UINT WM_APP_OUTPUT_FLUSH = WM_APP + 2;
 // current one is ignored. Nothing is to be freed.
 inline constexpr UINT WM_APP_RUN_ENDED = WM_APP + 3;
 
+// Posted once by a CaptureRun's watcher thread (or by its start, when the program could not be started) when
+// the program has ended and its output is read. wParam: 0. lParam: the CaptureRun*, which the window owns; one
+// that is no longer the window's current capture is ignored. Nothing is to be freed.
+inline constexpr UINT WM_APP_CAPTURE_ENDED = WM_APP + 4;
+
 }  // namespace torvane

@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "common/ui.h"
+#include "console/capture_run.h"
 #include "console/output_pump.h"
 #include "console/run_log.h"
 
@@ -76,8 +77,10 @@ std::unique_ptr<ConsoleRun> ConsoleRun::Start(const RunRequest& request, HWND no
     // (the ffmpeg folder) first. Suspended until it is in the job, so that nothing it starts escapes the job.
     Text interpreter = Join({system, "\\cmd.exe"});
     char commandLine[] = "cmd.exe";
+    Text environment = EnvironmentWith(request.environment);
     PROCESS_INFORMATION child{};
-    if (!CreateProcessA(interpreter.c_str(), commandLine, nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+    if (!CreateProcessA(interpreter.c_str(), commandLine, nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                        environment.empty() ? nullptr : environment.data(),
                         (currentLength > 0 && currentLength < MAX_PATH) ? current : nullptr, &startup, &child))
         return nullptr;
     UniqueHandle mainThread(child.hThread);
@@ -92,7 +95,7 @@ std::unique_ptr<ConsoleRun> ConsoleRun::Start(const RunRequest& request, HWND no
     outWrite.reset();
 
     UniqueHandle log = CreateRunLog(request.logFolder, request.logKind, run->logPath_);
-    sink = std::make_shared<OutputSink>(notify, log ? ToUtf16(run->logPath_, CP_ACP) : u"");
+    sink = std::make_shared<OutputSink>(notify, log ? ToUtf16(run->logPath_, CP_ACP) : u"", request.preface);
     run->pump_ = StartOutputPump(sink, std::move(outRead), std::move(log));
 
     Text line = Join({request.command, "\r\n"});
@@ -139,6 +142,7 @@ DWORD WINAPI ConsoleRun::WatchJob(void* param) {
     DWORD code = 0;
     if (run->ffmpeg_ && !run->exitCode_ && GetExitCodeProcess(run->ffmpeg_.get(), &code) && code != STILL_ACTIVE)
         run->exitCode_ = code;
+    if (GetExitCodeProcess(run->interpreter_.get(), &code) && code != STILL_ACTIVE) run->interpreterExitCode_ = code;
     // Every writer of the pipe has gone, so the pump reaches its end; the run is over once all is read.
     WaitForSingleObject(run->pump_.get(), INFINITE);
     run->ended_ = true;
@@ -151,7 +155,7 @@ void ConsoleRun::Stop() {
     WaitForSingleObject(watcher_.get(), 10000);
 }
 
-RunOutcome ConsoleRun::Outcome() const { return {ffmpegRan_, exitCode_}; }
+RunOutcome ConsoleRun::Outcome() const { return {ffmpegRan_, exitCode_, interpreterExitCode_}; }
 
 ConsoleRun::~ConsoleRun() {
     if (!ended_) TerminateJobObject(job_.get(), 1);

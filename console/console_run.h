@@ -12,6 +12,9 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/handle.h"
 #include "common/text.h"
@@ -24,12 +27,16 @@ struct RunRequest {
     Text command;        // typed into the interpreter, with CR LF
     Text workingFolder;  // the interpreter's working folder (the system folder when empty or missing)
     Text logFolder;      // where the run's complete output is kept; made when missing
-    Text logKind;        // "ts" or "hls", in the log's name
+    Text logKind;        // "ts", "hls" or "git", in the log's name
+    std::u16string preface;  // a line of the program's own before the output; none when empty
+    std::vector<std::pair<Text, Text>> environment;  // set for the interpreter on top of Torvane's own
 };
 
 struct RunOutcome {
     bool ffmpegRan = false;                 // a program other than the interpreter ran in the job
     std::optional<unsigned long> exitCode;  // its exit code, when it could be read
+    // The interpreter's own: the code a command line's "exit N" gives it, or that of its last command.
+    std::optional<unsigned long> interpreterExitCode;
 };
 
 class ConsoleRun {
@@ -67,7 +74,7 @@ private:
     std::atomic<bool> ended_{false};
     // Written by the watcher before it sets ended_, read by the window after.
     bool ffmpegRan_ = false;
-    std::optional<unsigned long> exitCode_;
+    std::optional<unsigned long> exitCode_, interpreterExitCode_;
 };
 
 }  // namespace torvane

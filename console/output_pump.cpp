@@ -50,11 +50,11 @@ DWORD WINAPI PumpConsoleOutput(void* param) {
         }
         lines.clear();
         splitter.Feed(std::string_view(buffer.data(), count), lines, onLineEnd);
-        start->sink->Push(lines, splitter.Current(), progress.Percent());
+        start->sink->Push(lines, splitter.Current(), progress);
     }
     lines.clear();
     splitter.Finish(lines);
-    start->sink->Push(lines, u"", progress.Percent());
+    start->sink->Push(lines, u"", progress);
     start->sink->End();
     return 0;
 }
@@ -67,11 +67,13 @@ OemCodePage SystemOemCodePage() {
     return {[](unsigned char c) { return IsDBCSLeadByteEx(GetOEMCP(), c) != FALSE; }, DecodeOem};
 }
 
-OutputSink::OutputSink(HWND notify, std::u16string logPath) : notify_(notify), doc_(kHeadBytes, kTailBytes) {
+OutputSink::OutputSink(HWND notify, std::u16string logPath, const std::u16string& preface)
+    : notify_(notify), doc_(kHeadBytes, kTailBytes) {
     if (logPath.empty())
         doc_.SetLogLost();
     else
         doc_.SetLogPath(std::move(logPath));
+    if (!preface.empty()) doc_.AddNote(preface);
 }
 
 void OutputSink::NotifyLocked() {
@@ -80,12 +82,13 @@ void OutputSink::NotifyLocked() {
     PostMessageA(notify_, WM_APP_OUTPUT_READY, 0, reinterpret_cast<LPARAM>(this));
 }
 
-void OutputSink::Push(std::vector<ConsoleLine>& lines, std::u16string current, std::optional<int> percent) {
+void OutputSink::Push(std::vector<ConsoleLine>& lines, std::u16string current, const ProgressTracker& progress) {
     std::lock_guard<std::mutex> hold(lock_);
     if (detached_) return;
     for (ConsoleLine& line : lines) doc_.AddLine(std::move(line));
     doc_.SetCurrent(std::move(current));
-    percent_ = percent;
+    percent_ = progress.Percent();
+    times_ = progress.Times();
     NotifyLocked();
 }
 
@@ -116,6 +119,16 @@ std::optional<BoxEdit> OutputSink::NextEdit(BoxMirror& mirror) {
 std::optional<int> OutputSink::Percent() {
     std::lock_guard<std::mutex> hold(lock_);
     return percent_;
+}
+
+RunTimes OutputSink::Times() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return times_;
+}
+
+std::u16string OutputSink::Text() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return doc_.Render();
 }
 
 void OutputSink::Detach() {
@@ -174,6 +187,10 @@ void ConsoleView::AddNote(const std::u16string& line) {
 }
 
 std::optional<int> ConsoleView::Percent() { return sink_ ? sink_->Percent() : std::nullopt; }
+
+RunTimes ConsoleView::Times() { return sink_ ? sink_->Times() : RunTimes{}; }
+
+std::u16string ConsoleView::Text() { return sink_ ? sink_->Text() : u""; }
 
 void ConsoleView::Detach() {
     if (sink_) sink_->Detach();

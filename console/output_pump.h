@@ -16,6 +16,7 @@
 
 #include "common/handle.h"
 #include "console/console_document.h"
+#include "console/run_progress.h"
 
 namespace torvane {
 
@@ -23,10 +24,11 @@ namespace torvane {
 // the flags; neither side holds it while doing anything else.
 class OutputSink {
 public:
-    OutputSink(HWND notify, std::u16string logPath);
+    // `preface`: a line of the program's own that the box shows before the output; none when empty.
+    OutputSink(HWND notify, std::u16string logPath, const std::u16string& preface = u"");
 
     // Pump thread: new lines, the unfinished line as it stands, the progress so far.
-    void Push(std::vector<ConsoleLine>& lines, std::u16string current, std::optional<int> percent);
+    void Push(std::vector<ConsoleLine>& lines, std::u16string current, const ProgressTracker& progress);
     // Pump thread: the log could not be written; the box says so.
     void LogLost();
     // Pump thread: the pipe has ended; nothing follows.
@@ -38,6 +40,9 @@ public:
     // and then the next news tells the window again.
     std::optional<BoxEdit> NextEdit(BoxMirror& mirror);
     std::optional<int> Percent();
+    RunTimes Times();
+    // User-interface thread: everything the box shows once it has caught up.
+    std::u16string Text();
     // User-interface thread: the box no longer shows this sink; the pump's text is dropped from now on.
     void Detach();
 
@@ -48,6 +53,7 @@ private:
     HWND notify_;
     ConsoleDocument doc_;
     std::optional<int> percent_;
+    RunTimes times_;
     bool notified_ = false;
     bool detached_ = false;
 };
@@ -68,8 +74,11 @@ public:
     void Show(HWND box, std::shared_ptr<OutputSink> sink);
     void OnReady(OutputSink* sink);
     void OnFlush();
-    // The progress of the run the box shows.
+    // The progress of the run the box shows, and how far it got.
     std::optional<int> Percent();
+    RunTimes Times();
+    // What the box shows once it has caught up.
+    std::u16string Text();
     // Adds a line of the program's own below the run's output.
     void AddNote(const std::u16string& line);
     // The window is going away: nothing touches the box from now on.

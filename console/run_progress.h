@@ -10,6 +10,12 @@ namespace torvane {
 // of `text`, in hundredths of a second; none for anything else, "N/A" included. A leading minus reads as 0.
 std::optional<long long> ParseFfmpegTime(std::string_view text);
 
+// How far a run has got: the first input's duration and the time of the last progress report, in hundredths
+// of a second; each none until ffmpeg has printed it (a duration of "N/A" stays none).
+struct RunTimes {
+    std::optional<long long> duration, time;
+};
+
 class ProgressTracker {
 public:
     // One line of output, as it ended (by CR or LF). The first "Duration: " seen is the first input's;
@@ -18,6 +24,7 @@ public:
     // The whole percent of the last report over the first input's duration, 0 to 100; none while either is
     // unknown or the duration is N/A or zero.
     std::optional<int> Percent() const;
+    RunTimes Times() const { return {duration_, time_}; }
 
 private:
     bool durationSeen_ = false;

@@ -82,4 +82,12 @@ bool ExpandsVariable(std::string_view line, const std::function<bool(std::string
     return false;
 }
 
+std::optional<Text> CommandNotice(bool ffmpegFound, const std::optional<Text>& command,
+                                  const std::function<bool(std::string_view)>& defined) {
+    if (!ffmpegFound) return Text("找不到ffmpeg.exe，请在第一步选择ffmpeg所在目录");
+    if (!command) return Text("路径或名称中不能含有英文双引号");
+    if (ExpandsVariable(*command, defined)) return Text("路径或名称中不能含有%变量%");
+    return std::nullopt;
+}
+
 }  // namespace torvane

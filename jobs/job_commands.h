@@ -40,4 +40,9 @@ std::optional<Text> ComposeSegmentCommand(std::string_view tsPath, std::string_v
 // protect a path. A lone % and %NAME% of an undefined NAME stay as they are, and cmd reads on from the second %.
 bool ExpandsVariable(std::string_view line, const std::function<bool(std::string_view)>& defined);
 
+// The notice for a command that cannot be run, checked in this order: no ffmpeg.exe to run, a text that could
+// not be put into the command (empty `command`), a %NAME% cmd.exe would replace. None when it can be run.
+std::optional<Text> CommandNotice(bool ffmpegFound, const std::optional<Text>& command,
+                                  const std::function<bool(std::string_view)>& defined);
+
 }  // namespace torvane

@@ -1,10 +1,11 @@
 #include "jobs/job_run.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cstdlib>
 
 #include "common/ui.h"
-#include "jobs/run_status.h"
 #include "jobs/segment_report.h"
 #include "jobs/ts_path.h"
 
@@ -49,12 +50,6 @@ bool IsSegmentOf(const Text& name, const Text& videoName) {
     return IsDigit(tail[0]) && IsDigit(tail[1]) && IsDigit(tail[2]) && lstrcmpiA(tail + 3, ".ts") == 0;
 }
 
-bool ResultWhole(const JobOutputs& outputs) {
-    unsigned long long size = 0;
-    if (outputs.kind == JobOutputs::Kind::Ts) return FileSize(outputs.tsPath, size) && size > 0;
-    return PlaylistComplete(ReadSmallFile(outputs.playlistPath));
-}
-
 // ffmpeg writes the playlist's names in UTF-8; they are looked up as such, beside the playlist unless a name is a
 // full path.
 std::u16string SegmentPath(const Text& folder, const Text& uri) {
@@ -75,6 +70,58 @@ void ForEachSegment(const Text& folder, const Text& videoName, Each each) {
     FindClose(found);
 }
 
+FILETIME AsFileTime(uint64_t time) {
+    FILETIME t;
+    t.dwLowDateTime = static_cast<DWORD>(time);
+    t.dwHighDateTime = static_cast<DWORD>(time >> 32);
+    return t;
+}
+
+void JudgeTs(const JobOutputs& outputs, const RunTimes& times, JobVerdict& verdict) {
+    unsigned long long size = 0;
+    if (!FileSize(outputs.tsPath, size) || size == 0) {
+        verdict.phase = RunPhase::Failed;
+        return;
+    }
+    // A file cut short is read to its end without an error: only its duration tells.
+    if (auto line = IncompleteInputLine(times.time, times.duration)) {
+        verdict.phase = RunPhase::Failed;
+        verdict.notes.push_back(ToUtf16(*line, CP_ACP));
+    }
+}
+
+// The segments the playlist lists must all be there, and together last as long as the TS.
+void JudgeSegments(const JobOutputs& outputs, const RunTimes& times, JobVerdict& verdict) {
+    Text playlist = ReadSmallFile(outputs.playlistPath);
+    if (!PlaylistComplete(playlist)) {
+        verdict.phase = RunPhase::Failed;
+        return;
+    }
+    std::vector<PlaylistEntry> entries = ReadPlaylist(playlist);
+    std::vector<SegmentSize> sizes;
+    unsigned long long total = 0, largest = 0;
+    for (const PlaylistEntry& entry : entries) {
+        unsigned long long size = 0;
+        if (!FileSize(SegmentPath(outputs.folder, entry.uri), size) || size == 0) {
+            verdict.phase = RunPhase::Failed;
+            verdict.notes.push_back(u"切片不完整：缺少 " + ToUtf16(entry.uri, CP_UTF8));
+            return;
+        }
+        sizes.push_back({size, entry.seconds});
+        total += size;
+        largest = std::max(largest, size);
+    }
+    if (auto line = IncompleteInputLine(PlaylistHundredths(entries), times.duration)) {
+        verdict.phase = RunPhase::Failed;
+        verdict.notes.push_back(ToUtf16(*line, CP_ACP));
+        return;
+    }
+    verdict.notes.push_back(ToUtf16(SegmentSummary(sizes.size(), total, largest), CP_ACP));
+    long long interval = std::atoll(outputs.interval.c_str());
+    verdict.notice = OversizeNotice(sizes, interval);
+    if (!verdict.notice) verdict.notice = SparseKeyframeNotice(sizes, interval);
+}
+
 }  // namespace
 
 TextList OldSegmentOutputs(const Text& folder, const Text& playlistFile, const Text& videoName) {
@@ -85,33 +132,22 @@ TextList OldSegmentOutputs(const Text& folder, const Text& playlistFile, const T
     return names;
 }
 
-SegmentCheck CheckSegments(const JobOutputs& outputs) {
-    SegmentCheck check;
-    std::vector<SegmentSize> sizes;
-    unsigned long long total = 0, largest = 0;
-    for (const PlaylistEntry& entry : ReadPlaylist(ReadSmallFile(outputs.playlistPath))) {
-        unsigned long long size = 0;
-        if (!FileSize(SegmentPath(outputs.folder, entry.uri), size) || size == 0) {
-            check.whole = false;
-            check.line = u"切片不完整：缺少 " + ToUtf16(entry.uri, CP_UTF8);
-            return check;
-        }
-        sizes.push_back({size, entry.seconds});
-        total += size;
-        largest = std::max(largest, size);
+JobVerdict JudgeJob(const Job& job, const RunOutcome& outcome, const RunTimes& times) {
+    JobVerdict verdict;
+    const JobOutputs& outputs = job.outputs;
+    if (!outcome.ffmpegRan) {
+        verdict.phase = RunPhase::Failed;
+    } else if (outcome.exitCode && *outcome.exitCode != 0) {
+        verdict.phase = RunPhase::ExitCode;
+        verdict.exitCode = *outcome.exitCode;
+    } else if (outputs.kind == JobOutputs::Kind::Ts) {
+        JudgeTs(outputs, times, verdict);
+    } else if (outputs.kind == JobOutputs::Kind::Segments) {
+        JudgeSegments(outputs, times, verdict);
     }
-    check.line = ToUtf16(SegmentSummary(sizes.size(), total, largest), CP_ACP);
-    check.notice = OversizeNotice(sizes, std::atoll(outputs.interval.c_str()));
-    return check;
-}
-
-RunPhase JudgeRun(const JobOutputs& outputs, const RunOutcome& outcome, unsigned long& exitCode) {
-    if (!outcome.ffmpegRan) return RunPhase::Failed;
-    if (outcome.exitCode && *outcome.exitCode != 0) {
-        exitCode = *outcome.exitCode;
-        return RunPhase::ExitCode;
-    }
-    return ResultWhole(outputs) ? RunPhase::Done : RunPhase::Failed;
+    // "2.切片" must never cut a TS that did not end well.
+    verdict.removeOutputs = outputs.kind == JobOutputs::Kind::Ts && verdict.phase != RunPhase::Done;
+    return verdict;
 }
 
 void RemovePartialOutputs(const JobOutputs& outputs) {
@@ -119,12 +155,28 @@ void RemovePartialOutputs(const JobOutputs& outputs) {
         DeleteFileA(outputs.tsPath.c_str());
         return;
     }
+    if (outputs.kind != JobOutputs::Kind::Segments) return;
     DeleteFileA(outputs.playlistPath.c_str());
     DeleteFileA(Join({outputs.playlistPath, ".tmp"}).c_str());
+    FILETIME started = AsFileTime(outputs.started);
     ForEachSegment(outputs.folder, outputs.videoName, [&](const WIN32_FIND_DATAA& file) {
-        if (CompareFileTime(&file.ftLastWriteTime, &outputs.started) < 0) return;  // an earlier run's
+        if (CompareFileTime(&file.ftLastWriteTime, &started) < 0) return;  // an earlier run's
         DeleteFileA(Join({outputs.folder, "\\", file.cFileName}).c_str());
     });
+}
+
+bool CmdVariableDefined(std::string_view name) {
+    Text copy(name);
+    for (const char* dynamic : {"CD", "DATE", "TIME", "RANDOM", "ERRORLEVEL", "CMDEXTVERSION", "CMDCMDLINE",
+                                "HIGHESTNUMANODENUMBER"})
+        if (lstrcmpiA(copy.c_str(), dynamic) == 0) return true;
+    return GetEnvironmentVariableA(copy.c_str(), nullptr, 0) > 0;
+}
+
+uint64_t FileTimeNow() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
 }
 
 }  // namespace torvane

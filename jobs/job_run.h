@@ -1,48 +1,46 @@
-// What a job's run leaves behind: whether it is whole, and how a stopped run's partial files go.
+// What a job's run comes to once it has ended, and how the files of a run that did not end well go. Win32: it
+// reads what the job wrote.
 #pragma once
-
-#include <windows.h>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/text.h"
 #include "console/console_run.h"
+#include "console/run_progress.h"
+#include "jobs/job.h"
 #include "jobs/run_status.h"
 
 namespace torvane {
 
-// The files a job writes, noted when it is launched (the boxes may change while it runs).
-struct JobOutputs {
-    enum class Kind { Ts, Segments } kind = Kind::Ts;
-    Text tsPath;        // the TS job's output
-    Text playlistPath;  // the segmentation's playlist
-    Text folder;        // the segmentation's output folder
-    Text videoName;     // its segments are videoName + 3 digits + ".ts"
-    Text interval;      // the segment interval as typed, in seconds
-    FILETIME started{};
+struct JobVerdict {
+    RunPhase phase = RunPhase::Done;
+    unsigned long exitCode = 0;          // for RunPhase::ExitCode
+    std::vector<std::u16string> notes;   // the program's own lines below the run's output
+    std::optional<Text> notice;          // shown once the run box tells the end
+    bool removeOutputs = false;          // what the job wrote must go, so that no later step takes it
 };
 
-// Done when ffmpeg exited with 0 and the result is whole (a TS file that is not empty; a playlist ended by
-// #EXT-X-ENDLIST); ExitCode when it exited with another code (in `exitCode`); Failed when no ffmpeg ran or its
-// result is not whole.
-RunPhase JudgeRun(const JobOutputs& outputs, const RunOutcome& outcome, unsigned long& exitCode);
+// Done when the command's program exited with 0 and its result is whole: a TS file that is not empty and
+// covers the MP4's duration; a playlist ended by #EXT-X-ENDLIST whose segments are all there and cover the
+// TS's duration. ExitCode when the program exited with another code; Failed when none ran or the result is not
+// whole. A TS job that did not end well removes its TS. A segmentation that ended well sums up its segments
+// and gives the notice for segments the CDN will not serve or that came out uneven.
+JobVerdict JudgeJob(const Job& job, const RunOutcome& outcome, const RunTimes& times);
 
 // The names of an earlier segmentation's files in `folder`: the playlist file and every videoName + 3 digits +
 // ".ts" (the extension in any letter case).
 TextList OldSegmentOutputs(const Text& folder, const Text& playlistFile, const Text& videoName);
 
-// What the segments of a segmentation that ended well come to: a line for the run box (the summary, or the first
-// segment the playlist lists that is missing or empty), and the notice for segments the CDN will not serve.
-struct SegmentCheck {
-    bool whole = true;
-    std::u16string line;
-    std::optional<Text> notice;
-};
-SegmentCheck CheckSegments(const JobOutputs& outputs);
-
-// Removes what a stopped run was writing, so that no later step takes it for complete: the TS file; or the
-// playlist, its .tmp and the segments written since the run began. Nothing else is touched.
+// Removes what a run was writing: the TS file; or the playlist, its .tmp and the segments written since the
+// run began. Nothing else is touched.
 void RemovePartialOutputs(const JobOutputs& outputs);
+
+// Whether cmd.exe replaces %NAME%: a variable of the environment or one of cmd's own (%CD%, %DATE% ...).
+bool CmdVariableDefined(std::string_view name);
+
+// The time now, as JobOutputs::started keeps it.
+uint64_t FileTimeNow();
 
 }  // namespace torvane

@@ -1,32 +1,42 @@
-// Steps 1 to 3 of the main window: the ffmpeg folder, the MP4 file, the output folder.
+// What steps 1 to 3 of the main window choose with: the shell's folder browser, the Open dialog, and where
+// ffmpeg.exe is.
 #pragma once
 
-#include <optional>
+#include <windows.h>
 
-#include "app/main_layout.h"
 #include "common/text.h"
 
 namespace torvane {
 
-class MainWindow;
+// The Open-file dialog component: invisible on the window, it keeps its file name between uses.
+struct OpenDialogComponent {
+    Text fileName;
+    Text filter = "*.mp4";
+    Text initialFolder;  // the folder of the last MP4 opened, remembered in pz.ini; where the dialog starts
+};
 
-void OnLoadClicked(MainWindow& window);
-void OnOpenFileClicked(MainWindow& window);
-void OnChooseOutputClicked(MainWindow& window);
-
-// Something dropped on the main window: `count` names, the one name when there is one, and the group box
-// (分组框1 or 分组框4) under the drop point, if any. One .mp4 file anywhere does what 打开文件 does; one folder on
-// a group sets that group's folder, with the checks of its button; anything else is refused with a notice.
-void OnDropped(MainWindow& window, unsigned count, const Text& name, std::optional<MainPart> group);
-
-// The first folder that holds ffmpeg.exe: the program's folder, its ffmpeg\bin, then each folder of PATH; empty
-// when there is none.
-Text FindFfmpegFolder(const Text& programFolder);
-// Whether ffmpeg.exe is in the folder or, failing that, in a folder of PATH.
-bool HoldsFfmpeg(const Text& folder);
+// Shows the Open dialog of the component, modal to `owner`; true when a file was chosen, its full path then in
+// fileName.
+bool RunOpenDialog(OpenDialogComponent& dialog, HWND owner);
 
 // The shell's folder browser, modal for the whole program. Returns the chosen folder, or the empty text for
 // Cancel and for an item that has no file-system path.
 Text BrowseForFolder(const Text& title);
+
+bool IsFolder(const Text& path);
+bool IsFile(const Text& path);
+// A folder without the backslash or slash at its end, a drive's root ("D:\") excepted.
+Text WithoutTrailingSlash(Text folder);
+
+// Whether the folder holds ffmpeg.exe.
+bool HasFfmpegExe(const Text& folder);
+// The first folder that holds ffmpeg.exe: the program's folder, its ffmpeg\bin, then each folder of PATH; empty
+// when there is none.
+Text FindFfmpegFolder(const Text& programFolder);
+// The ffmpeg.exe a job run in `folder` starts: the one in the folder or, failing that, the first on PATH (as
+// cmd.exe finds it); empty when there is none.
+Text FfmpegExe(const Text& folder);
+// Whether there is such an ffmpeg.exe.
+bool HoldsFfmpeg(const Text& folder);
 
 }  // namespace torvane

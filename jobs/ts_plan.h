@@ -15,7 +15,7 @@ enum class StreamAction { Absent, Copy, Convert };
 
 // libx264's settings for a converted video (bench/x264_choice.sh measures the choice).
 inline constexpr const char* kX264Preset = "veryfast";
-inline constexpr int kX264Crf = 22;
+inline constexpr int kX264Crf = 21;
 // A converted sound: AAC, two channels, 128 kb/s.
 inline constexpr int kAacKbps = 128;
 

@@ -1,6 +1,8 @@
 // Stands in for ffmpeg.exe in the end-to-end tests. It records how it was started to calls.log beside itself
 // (one block per run: the raw command line, each argument, the working folder) and then follows script.txt
-// beside itself, one step a line:
+// beside itself. Asked only to describe a file ("-hide_banner -i <file>", as Torvane asks before "1.TS"), it
+// records the call to probes.log instead and follows probe.txt, or, when there is none, describes an H.264
+// video with AAC sound as ffmpeg 4.1 does and exits with 1. A script has one step a line:
 //   out <file> / err <file>   copy a file beside it to standard output / standard error
 //   hex <hex bytes>           write these bytes to standard output
 //   pause <ms>                flush, then wait
@@ -13,7 +15,10 @@
 //   segments <n> <file>       copy a file beside it to the last argument with %03d as 000, 001 ... (n files)
 //   sized-segments <n> <bytes> the same, each a file of that size made without writing it (no disk traffic)
 //   exit <code>               end with this code
+// Each block of calls.log and probes.log also names the program that started the fake ("parent").
 #include <windows.h>
+
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,21 +50,52 @@ void WriteAll(HANDLE h, const std::string& data) {
 
 }  // namespace
 
+// The program name of the process that started this one: cmd.exe for a job, Torvane itself for a look.
+std::string ParentName() {
+    DWORD self = GetCurrentProcessId(), parent = 0;
+    std::string name;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 pe{};
+    pe.dwSize = sizeof pe;
+    for (BOOL ok = Process32First(snap, &pe); ok; ok = Process32Next(snap, &pe))
+        if (pe.th32ProcessID == self) parent = pe.th32ParentProcessID;
+    for (BOOL ok = Process32First(snap, &pe); ok; ok = Process32Next(snap, &pe))
+        if (pe.th32ProcessID == parent) name = pe.szExeFile;
+    CloseHandle(snap);
+    return name;
+}
+
+// What ffmpeg 4.1 prints about an MP4 that plays as it is.
+std::string PlainDescription(const std::string& file) {
+    return "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '" + file + "':\r\n"
+           "  Duration: N/A, start: 0.000000, bitrate: N/A\r\n"
+           "    Stream #0:0(und): Video: h264 (High) (avc1 / 0x31637661), yuv420p, 320x240, 25 fps, 25 tbr, "
+           "12800 tbn, 50 tbc (default)\r\n"
+           "    Stream #0:1(und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, stereo, fltp, 128 kb/s (default)\r\n"
+           "At least one output file must be specified\r\n";
+}
+
 int main(int argc, char** argv) {
+    bool probe = argc == 4 && std::string(argv[1]) == "-hide_banner" && std::string(argv[2]) == "-i";
     std::string record = "call\n";
     record += std::string("line ") + GetCommandLineA() + "\n";
     for (int i = 1; i < argc; ++i) record += std::string("arg ") + argv[i] + "\n";
     char cwd[MAX_PATH] = {};
     GetCurrentDirectoryA(MAX_PATH, cwd);
-    record += std::string("cwd ") + cwd + "\nend\n";
-    if (FILE* f = std::fopen(Beside("calls.log").c_str(), "ab")) {
+    record += std::string("cwd ") + cwd + "\nparent " + ParentName() + "\nend\n";
+    if (FILE* f = std::fopen(Beside(probe ? "probes.log" : "calls.log").c_str(), "ab")) {
         std::fwrite(record.data(), 1, record.size(), f);
         std::fclose(f);
     }
 
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-    for (const std::string& line : LinesOf(ReadWholeFile(Beside("script.txt")))) {
+    std::string script = ReadWholeFile(Beside(probe ? "probe.txt" : "script.txt"));
+    if (probe && GetFileAttributesA(Beside("probe.txt").c_str()) == INVALID_FILE_ATTRIBUTES) {
+        WriteAll(err, PlainDescription(argv[3]));
+        return 1;
+    }
+    for (const std::string& line : LinesOf(script)) {
         size_t space = line.find(' ');
         std::string verb = line.substr(0, space);
         std::string rest = space == std::string::npos ? "" : line.substr(space + 1);

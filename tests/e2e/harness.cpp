@@ -297,17 +297,22 @@ std::string FakeFfmpegFolder(const std::string& name, const std::string& script)
     return folder;
 }
 
-std::vector<FakeCall> FakeCalls(const std::string& folder) {
+static std::vector<FakeCall> ReadCalls(const std::string& log) {
     std::vector<FakeCall> calls;
-    for (const std::string& line : LinesOf(ReadFileBytes(folder + "\\calls.log"))) {
+    for (const std::string& line : LinesOf(ReadFileBytes(log))) {
         if (line == "call") calls.emplace_back();
         else if (calls.empty()) continue;
         else if (line.rfind("line ", 0) == 0) calls.back().line = line.substr(5);
         else if (line.rfind("arg ", 0) == 0) calls.back().args.push_back(line.substr(4));
         else if (line.rfind("cwd ", 0) == 0) calls.back().cwd = line.substr(4);
+        else if (line.rfind("parent ", 0) == 0) calls.back().parent = line.substr(7);
     }
     return calls;
 }
+
+std::vector<FakeCall> FakeCalls(const std::string& folder) { return ReadCalls(folder + "\\calls.log"); }
+
+std::vector<FakeCall> FakeProbes(const std::string& folder) { return ReadCalls(folder + "\\probes.log"); }
 
 Torvane::Torvane(const std::string& name, const std::optional<std::string>& ini) {
     InitializeCriticalSection(&lock_);
@@ -445,6 +450,18 @@ HWND Torvane::Focus() const {
     return info.hwndFocus;
 }
 
+HWND Torvane::OpenToolsMenu() {
+    SetForegroundWindow(main_);
+    RECT group = WindowRect(Part(MainPart::分组框1));
+    RightClickAt({group.left + 200, group.top + 57});  // below the edit box, inside the group box
+    return WaitWindow("#32768", nullptr, 5000);
+}
+
+void ChooseLastMenuItem(HWND popup) {
+    PressKey(popup, VK_UP);
+    PressKey(popup, VK_RETURN);
+}
+
 std::optional<std::string> Torvane::OpenMp4(const std::string& path) {
     Press(MainPart::打开文件);
     HWND dialog = WaitWindow("#32770", nullptr, 15000);
@@ -491,7 +508,8 @@ std::string Torvane::WaitRunEnded(int timeoutMs) const {
     std::string caption;
     WaitFor([&] {
         caption = RunCaption();
-        return caption != "运行框" && caption.find("运行中") == std::string::npos;
+        return caption != "运行框" && caption.find("运行中") == std::string::npos &&
+               caption.find("正在") == std::string::npos;
     }, timeoutMs);
     return caption;
 }

@@ -62,9 +62,10 @@ void DropFiles(DWORD pid, POINT screen, const std::vector<std::string>& names);
 // pz.ini as Torvane writes it at close into a folder that had none.
 inline std::string SavedIni(const std::string& ffmpegFolder, const std::string& outputFolder = "",
                             const std::string& mp4Folder = "", const std::string& interval = "10",
-                            const std::string& playlist = "playlist") {
+                            const std::string& playlist = "playlist", bool alwaysConvert = false) {
     return "[PEIZHI]\r\n程序目录=" + ffmpegFolder + "\r\n保存目录=" + outputFolder + "\r\n切片间隔=" + interval +
-           "\r\nm3u8名称=" + playlist + "\r\n视频目录所在=" + mp4Folder + "\r\n";
+           "\r\nm3u8名称=" + playlist + "\r\n视频目录所在=" + mp4Folder + "\r\n总是转码=" +
+           (alwaysConvert ? "1" : "0") + "\r\n";
 }
 
 // Processes of that program name (any folder) alive on the machine.
@@ -76,8 +77,11 @@ struct FakeCall {
     std::string line;
     std::vector<std::string> args;
     std::string cwd;
+    std::string parent;  // the program that started it
 };
 std::vector<FakeCall> FakeCalls(const std::string& folder);
+// The fake's calls to describe a file (before "1.TS"), kept apart from the jobs' calls.
+std::vector<FakeCall> FakeProbes(const std::string& folder);
 
 // One running Torvane in a program folder of its own.
 class Torvane {
@@ -104,6 +108,8 @@ public:
     // Every notice that appears until none has come for `quietMs`.
     std::vector<std::string> TakeNotices(int quietMs = 1500);
     HWND Focus() const;
+    // The right-click menu "工具", opened on the empty area of the first group box; null when none opened.
+    HWND OpenToolsMenu();
 
     // 打开文件 with the Open dialog: the dialog's file-name box is given `path` and OK is pressed. Returns what
     // the box held when the dialog opened.
@@ -121,7 +127,8 @@ public:
     void Kill() { TerminateProcess(process_, 9); }
     // The run box's caption, which tells the state of the run.
     std::string RunCaption() const { return Text(MainPart::分组框5); }
-    // Waits until the caption tells that a run has ended (not idle, not running); the caption then.
+    // Waits until the caption tells that a run has ended (not idle, not running, not looking at the input
+    // before a run); the caption then.
     std::string WaitRunEnded(int timeoutMs = 60000) const;
     // How often FreeAppState ran (seen through the program's debug output).
     int FreeAppStateRuns() const;
@@ -142,6 +149,10 @@ private:
     std::vector<std::string> debugStrings_;
     std::optional<DWORD> exitCode_;
 };
+
+// Chooses the last item of an open popup menu (class #32768) with the keyboard: Up, then Enter. (Under Wine a
+// menu's items cannot be read from another process; what an item does shows that it was chosen.)
+void ChooseLastMenuItem(HWND popup);
 
 // The shell's folder browser: selects the item of `path` in its tree and confirms it.
 bool ChooseInFolderBrowser(HWND browser, const std::string& path);

@@ -134,8 +134,8 @@ TEST(HlsJourney, SegmentsAndAPlaylistAPlayerPlays) {
     }
 }
 
-// ffmpeg's own exit code, not the interpreter's: a file that is not a video.
-TEST(TsJourney, AFileThatIsNoVideoFailsWithFfmpegsCode) {
+// A file that is not a video: ffmpeg's own words say so before anything is launched.
+TEST(TsJourney, AFileThatIsNoVideoIsNotLaunched) {
     if (!HaveRealFfmpeg()) GTEST_SKIP() << "no Windows ffmpeg in the build's cache";
     Torvane app("app-not-video");
     app.Start();
@@ -144,7 +144,11 @@ TEST(TsJourney, AFileThatIsNoVideoFailsWithFfmpegsCode) {
     WriteFileBytes(folder + "\\text.mp4", "this is not a video\r\n");
     ASSERT_TRUE(app.OpenMp4(folder + "\\text.mp4"));
     app.Press(MainPart::生成TS);
-    EXPECT_EQ(app.WaitRunEnded(), "运行框（失败，退出码 1）") << app.Text(MainPart::运行命令框);
+    EXPECT_EQ(app.TakeNotices(5000),
+              std::vector<std::string>{"无法读取视频：" + folder + "\\text.mp4: Invalid data found when processing input"});
+    EXPECT_EQ(app.RunCaption(), "运行框");
+    EXPECT_EQ(app.LiveInterpreters(), 0);
+    EXPECT_FALSE(PathExists(folder + "\\text.ts"));
 }
 
 // A quarter of an hour of video: "2.切片" pressed while the TS is still being written starts nothing, and the
@@ -194,7 +198,7 @@ TEST(CdnJourney, TheAdviceForOversizeSegmentsWorks) {
     std::snprintf(y, sizeof y, "%.1f", std::floor(static_cast<double>(largest) * 10 / mb + 0.5) / 10);
     EXPECT_EQ(notice, "有 " + std::to_string(over) + " 个切片超过 20 MB（最大 " + y +
                           " MB），jsDelivr 不会分发它们。请把切片间隔改为 " + std::to_string(advised) +
-                          " 秒或更短后重新切片。");
+                          " 秒或更短后重新切片，或在右键菜单中勾选“总是转码为H.264”后从“1.TS”重新生成。");
     EXPECT_EQ(app.RunCaption(), "运行框（完成）");
 
     app.SetText(MainPart::切片时间, std::to_string(advised));
@@ -208,4 +212,69 @@ TEST(CdnJourney, TheAdviceForOversizeSegmentsWorks) {
     sizes = SegmentSizes(out, "noise");
     EXPECT_GT(sizes.size(), 1u);
     for (unsigned long long s : sizes) EXPECT_LE(s, 20 * mb);
+}
+
+// Every kind of MP4 people have becomes a stream that plays: made with Debian's ffmpeg (tools/setup.sh), each goes
+// through "1.TS" and "2.切片" with the real ffmpeg 4.1 into C:\tt\media-journey-out-<kind>; check_MediaJourney.sh
+// then checks the streams with Debian's ffprobe and plays each playlist in a browser.
+TEST(MediaJourney, EveryKindBecomesAStreamThatPlays) {
+    if (!HaveRealFfmpeg()) GTEST_SKIP() << "no Windows ffmpeg in the build's cache";
+    struct Case {
+        const char* kind;
+        const char* reason;  // the question's reason; none: no question
+    } cases[] = {
+        {"hevc", "HEVC 编码"},      {"ac3", nullptr},   {"rotated", "画面需要旋转"}, {"high10", "10 位色深"},
+        {"vp9", "VP9 编码"},        {"cover", nullptr}, {"clip", nullptr},
+    };
+    Torvane app("app-media");
+    app.Start();
+    app.SetText(MainPart::程序目录, Paths().realFfmpegFolder);
+    app.SetText(MainPart::切片时间, "4");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::string folder = FreshFolder(std::string("media-journey-") + c.kind);
+        std::string mp4 = folder + "\\" + c.kind + ".mp4";
+        CopyFileTo(Paths().fixtures + "\\" + c.kind + ".mp4", mp4);
+        ASSERT_TRUE(app.OpenMp4(mp4));
+        SetClipboardText("");
+        app.Press(MainPart::生成TS);
+        if (c.reason) {
+            HWND question = app.WaitWindow("#32770", "Torvane", 20000);
+            ASSERT_NE(question, nullptr) << app.Describe();
+            EXPECT_EQ(WindowText(GetDlgItem(question, 0xFFFF)),
+                      std::string("此视频需要转码为 H.264 才能在浏览器中播放（原因：") + c.reason + "）。转码较慢，是否继续？");
+            PostMessageA(GetDlgItem(question, IDYES), BM_CLICK, 0, 0);
+        }
+        EXPECT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
+        EXPECT_EQ(app.FindWindowOf("#32770", "Torvane"), nullptr);
+        if (std::string(c.kind) == "clip") {
+            // What plays as it is gets today's command, byte for byte.
+            EXPECT_EQ(ClipboardText(), "ffmpeg -y -i " + Quoted(mp4) +
+                                           " -vcodec copy -acodec copy -bsf:v h264_mp4toannexb " +
+                                           Quoted(folder + "\\clip.ts"));
+        }
+        std::string out = FreshFolder(std::string("media-journey-out-") + c.kind);
+        app.SetText(MainPart::保存目录, out);
+        app.Press(MainPart::生成切片);
+        EXPECT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
+        EXPECT_TRUE(app.TakeNotices(500).empty());
+    }
+}
+
+// A file cut short (what a copy or a download that stopped leaves) is a failure, and leaves no TS behind.
+TEST(MediaJourney, AFileCutShortFailsAndLeavesNoTs) {
+    if (!HaveRealFfmpeg()) GTEST_SKIP() << "no Windows ffmpeg in the build's cache";
+    Torvane app("app-cut");
+    std::string folder = OpenFixture(app, "cut.mp4", "media-journey-cut");
+    app.Press(MainPart::生成TS);
+    EXPECT_EQ(app.WaitRunEnded(120000), "运行框（失败）");
+    EXPECT_EQ(app.FindWindowOf("#32770", "Torvane"), nullptr) << "H.264 with AAC is not asked about";
+    std::string box = app.Text(MainPart::运行命令框);
+    EXPECT_NE(box.find("partial file"), std::string::npos) << box;
+    size_t line = box.rfind("\r\n输入文件不完整：只处理了 0:0");
+    ASSERT_NE(line, std::string::npos) << box;
+    EXPECT_EQ(box.substr(box.size() - std::string(" / 共 0:12\r\n").size()), " / 共 0:12\r\n") << box;
+    EXPECT_FALSE(PathExists(folder + "\\cut.ts"));
+    app.Press(MainPart::生成切片);
+    EXPECT_EQ(app.TakeNotices(), std::vector<std::string>{"当前视频ts文件不存在，请先生成ts文件"});
 }

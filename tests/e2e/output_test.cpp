@@ -97,27 +97,39 @@ TEST(Output, AListedSegmentThatIsMissingFailsTheRun) {
         << app.Text(MainPart::运行命令框);
 }
 
-TEST(Output, SegmentsTheCdnWillNotServeGetANotice) {
+TEST(Output, SegmentsTheCdnWillNotServeOrThatComeOutUnevenGetANotice) {
+    const char* kBig = "copy-after -segment_list big.m3u8\nsized-segments 2 22020096\n";  // 21 MB each
     struct Case {
         const char* name;
+        const char* script;
         const char* list;
         const char* notice;
+        const char* summary;
     } cases[] = {
-        {"advice", "#EXTM3U\r\n#EXTINF:4.0,\r\nclip000.ts\r\n#EXTINF:4.0,\r\nclip001.ts\r\n#EXT-X-ENDLIST\r\n",
-         "有 2 个切片超过 20 MB（最大 21.0 MB），jsDelivr 不会分发它们。请把切片间隔改为 3 秒或更短后重新切片。"},
-        {"keyframes", "#EXTM3U\r\n#EXTINF:9.0,\r\nclip000.ts\r\n#EXTINF:4.0,\r\nclip001.ts\r\n#EXT-X-ENDLIST\r\n",
-         "有 2 个切片超过 20 MB（最大 21.0 MB），jsDelivr 不会分发它们。视频的关键帧间隔过大，缩短切片间隔无效，需要重新编码。"},
+        {"advice", kBig, "#EXTM3U\r\n#EXTINF:4.0,\r\nclip000.ts\r\n#EXTINF:4.0,\r\nclip001.ts\r\n#EXT-X-ENDLIST\r\n",
+         "有 2 个切片超过 20 MB（最大 21.0 MB），jsDelivr 不会分发它们。请把切片间隔改为 3 秒或更短后重新切片，"
+         "或在右键菜单中勾选“总是转码为H.264”后从“1.TS”重新生成。",
+         "切片完成：共 2 个切片，总计 42.0 MB，最大 21.0 MB"},
+        {"keyframes", kBig, "#EXTM3U\r\n#EXTINF:9.0,\r\nclip000.ts\r\n#EXTINF:4.0,\r\nclip001.ts\r\n#EXT-X-ENDLIST\r\n",
+         "有 2 个切片超过 20 MB（最大 21.0 MB），jsDelivr 不会分发它们。视频的关键帧间隔过大，缩短切片间隔无效，"
+         "请在右键菜单中勾选“总是转码为H.264”后从“1.TS”重新生成。",
+         "切片完成：共 2 个切片，总计 42.0 MB，最大 21.0 MB"},
+        // Keyframes every 10 s cut at 4 s: small segments, but not of the interval.
+        {"uneven", "copy-after -segment_list big.m3u8\nsized-segments 3 1000\n",
+         "#EXTM3U\r\n#EXTINF:10.0,\r\nclip000.ts\r\n#EXTINF:10.0,\r\nclip001.ts\r\n#EXTINF:2.0,\r\nclip002.ts\r\n"
+         "#EXT-X-ENDLIST\r\n",
+         "切片时长不均：最长的切片有 10.0 秒，远超切片间隔 4 秒，因为视频的关键帧间隔过大。如需均匀的切片，"
+         "请在右键菜单中勾选“总是转码为H.264”后从“1.TS”重新生成。",
+         "切片完成：共 3 个切片，总计 0.0 MB，最大 0.0 MB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Torvane app(std::string("out-big-") + c.name);
-        Ready r = PrepareSegmentation(app, std::string("out-big-") + c.name,
-                                      "copy-after -segment_list big.m3u8\nsized-segments 2 22020096\n");  // 21 MB
+        Ready r = PrepareSegmentation(app, std::string("out-big-") + c.name, c.script);
         WriteFileBytes(r.fake + "\\big.m3u8", c.list);
         app.Press(MainPart::生成切片);
         EXPECT_EQ(app.TakeNotices(), std::vector<std::string>{c.notice});
         EXPECT_EQ(app.RunCaption(), "运行框（完成）");
-        EXPECT_NE(app.Text(MainPart::运行命令框).find("切片完成：共 2 个切片，总计 42.0 MB，最大 21.0 MB"),
-                  std::string::npos);
+        EXPECT_NE(app.Text(MainPart::运行命令框).find(c.summary), std::string::npos);
     }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace e2e;
 
 namespace {
@@ -83,12 +85,15 @@ TEST(Run, TheCaptionAndTitleFollowTheProgress) {
         if (titles.empty() || titles.back() != title) titles.push_back(title);
         return caption == "运行框（完成）";
     }, 30000);
-    ASSERT_GE(captions.size(), 5u);
-    EXPECT_EQ(captions.front(), kRunning);
+    if (!captions.empty() && captions.front() == "运行框") captions.erase(captions.begin());  // a look before the click
+    ASSERT_GE(captions.size(), 6u);
+    // First ffmpeg reads the MP4's streams, then the job runs.
+    EXPECT_EQ(captions[0], "运行框（正在读取视频信息）");
+    EXPECT_EQ(captions[1], kRunning);
     EXPECT_EQ(captions.back(), "运行框（完成）");
     // The percentages the caption showed on the way (a look every 25 ms sees most of them) only rise.
     int last = -1;
-    for (size_t i = 1; i + 1 < captions.size(); ++i) {
+    for (size_t i = 2; i + 1 < captions.size(); ++i) {
         int percent = -1;
         ASSERT_EQ(std::sscanf(captions[i].c_str(), "运行框（运行中 %d%%）", &percent), 1) << captions[i];
         EXPECT_GT(percent, last);
@@ -102,21 +107,35 @@ TEST(Run, TheCaptionAndTitleFollowTheProgress) {
 }
 
 TEST(Run, TheEndSaysWhetherTheResultIsWhole) {
+    const char* kTwelveSeconds = "text   Duration: 00:00:12.00, start: 0.000000, bitrate: 300 kb/s\n";
+    const char* kTwentySeconds = "text   Duration: 00:00:20.00, start: 1.400000, bitrate: 300 kb/s\n";
     struct Case {
         const char* name;
-        const char* script;
+        std::string script;
         bool segments;
         bool notAProgram;  // ffmpeg.exe is a text file
         const char* caption;
+        const char* line;    // Torvane's own last line in the run box, if any
+        const char* notice;  // instead of a run
     } cases[] = {
-        {"exit-3", "copy-last ts.bin\nexit 3\n", false, false, "运行框（失败，退出码 3）"},
-        {"not-a-program", "", false, true, "运行框（失败）"},
-        {"empty-ts", "copy-last empty.bin\n", false, false, "运行框（失败）"},
-        {"no-ts", "", false, false, "运行框（失败）"},
-        {"ts-done", "copy-last ts.bin\n", false, false, "运行框（完成）"},
-        {"list-done", "copy-after -segment_list list.m3u8\nsegments 1 ts.bin\n", true, false, "运行框（完成）"},
-        {"list-unended", "copy-after -segment_list partial.m3u8\n", true, false, "运行框（失败）"},
-        {"list-exit-1", "copy-after -segment_list list.m3u8\nexit 1\n", true, false, "运行框（失败，退出码 1）"},
+        {"exit-3", "copy-last ts.bin\nexit 3\n", false, false, "运行框（失败，退出码 3）", nullptr, nullptr},
+        {"not-a-program", "", false, true, "运行框", nullptr, "无法读取视频：无法运行ffmpeg.exe"},
+        {"empty-ts", "copy-last empty.bin\n", false, false, "运行框（失败）", nullptr, nullptr},
+        {"no-ts", "", false, false, "运行框（失败）", nullptr, nullptr},
+        {"ts-done", "copy-last ts.bin\n", false, false, "运行框（完成）", nullptr, nullptr},
+        // ffmpeg reads a file cut short to its end and exits with 0; only the time it reached tells.
+        {"ts-cut-short", std::string(kTwelveSeconds) + "report 59 5 0.1\ncopy-last ts.bin\n", false, false,
+         "运行框（失败）", "输入文件不完整：只处理了 0:06 / 共 0:12", nullptr},
+        {"ts-whole", std::string(kTwelveSeconds) + "report 119 5 0.1\ncopy-last ts.bin\n", false, false,
+         "运行框（完成）", nullptr, nullptr},
+        {"list-not-a-program", "", true, true, "运行框（失败）", nullptr, nullptr},
+        {"list-done", "copy-after -segment_list list.m3u8\nsegments 1 ts.bin\n", true, false, "运行框（完成）",
+         "切片完成：共 1 个切片，总计 0.0 MB，最大 0.0 MB", nullptr},
+        {"list-cut-short", std::string(kTwentySeconds) + "copy-after -segment_list list.m3u8\nsegments 1 ts.bin\n",
+         true, false, "运行框（失败）", "输入文件不完整：只处理了 0:04 / 共 0:20", nullptr},
+        {"list-unended", "copy-after -segment_list partial.m3u8\n", true, false, "运行框（失败）", nullptr, nullptr},
+        {"list-exit-1", "copy-after -segment_list list.m3u8\nexit 1\n", true, false, "运行框（失败，退出码 1）",
+         nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,9 +148,26 @@ TEST(Run, TheEndSaysWhetherTheResultIsWhole) {
         } else {
             app.Press(MainPart::生成TS);
         }
-        EXPECT_EQ(app.WaitRunEnded(), c.caption);
+        if (c.notice) {
+            EXPECT_EQ(app.TakeNotices(), std::vector<std::string>{c.notice});
+            EXPECT_EQ(app.LiveInterpreters(), 0);
+            EXPECT_EQ(app.RunCaption(), c.caption);
+        } else {
+            EXPECT_EQ(app.WaitRunEnded(), c.caption);
+        }
         EXPECT_EQ(WindowText(app.Main()), "Torvane");
         EXPECT_TRUE(app.WaitCommandsEnded());
+        if (c.line) {
+            EXPECT_TRUE(WaitFor([&] {
+                std::string box = app.Text(MainPart::运行命令框);
+                return box.size() >= strlen(c.line) + 2 && box.compare(box.size() - strlen(c.line) - 2,
+                                                                       std::string::npos, std::string(c.line) + "\r\n") == 0;
+            })) << app.Text(MainPart::运行命令框);
+        }
+        // A TS job that did not end well leaves no TS for "2.切片" to cut.
+        if (!c.segments && !c.notice) {
+            EXPECT_EQ(PathExists(j.ts), std::string(c.caption) == "运行框（完成）");
+        }
     }
 }
 

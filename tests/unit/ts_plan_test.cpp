@@ -134,7 +134,7 @@ TEST(ComposeTsCommand, ForEachPlan) {
     const char* mp4 = "D:\\v\\movie.mp4";
     const char* ts = "D:\\v\\movie.ts";
     const Text today = "ffmpeg -y -i D:\\v\\movie.mp4 -vcodec copy -acodec copy -bsf:v h264_mp4toannexb D:\\v\\movie.ts";
-    const Text x264 = "-vcodec libx264 -preset veryfast -crf 22 -profile:v high -pix_fmt yuv420p -maxrate 30051k "
+    const Text x264 = "-vcodec libx264 -preset veryfast -crf 21 -profile:v high -pix_fmt yuv420p -maxrate 30051k "
                       "-bufsize 30051k -force_key_frames \"expr:gte(t,n_forced*4)\"";
     MediaInfo withCover = Media(Video("h264", "High", "yuv420p"), Audio("aac", 2, 2), 1);
     withCover.video->index = 1;

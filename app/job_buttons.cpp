@@ -1,0 +1,140 @@
+#include "app/job_buttons.h"
+
+#include <windows.h>
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "common/ui.h"
+#include "console/capture_run.h"
+#include "jobs/job_commands.h"
+#include "jobs/job_run.h"
+#include "jobs/media_probe.h"
+#include "jobs/segment_job.h"
+#include "jobs/selection.h"
+#include "jobs/ts_job.h"
+#include "jobs/ts_plan.h"
+
+namespace torvane {
+
+namespace {
+
+// Reading an MP4's streams takes a moment, seconds on a network drive; one that takes longer is stuck.
+constexpr DWORD kProbeTimeoutMs = 20000;
+
+// Each notice after the previous one was dismissed; true when there was one.
+bool ShowNotices(const TextList& notices) {
+    for (const Text& notice : notices) ShowInfoBox(notice);
+    return !notices.empty();
+}
+
+// The command, unless it cannot be run: then a notice says why and there is none.
+std::optional<Text> Checked(MainWindow& window, std::optional<Text> command) {
+    if (auto notice = CommandNotice(HoldsFfmpeg(window.ReadText(MainPart::程序目录)), command, CmdVariableDefined)) {
+        ShowInfoBox(*notice);
+        return std::nullopt;
+    }
+    return command;
+}
+
+bool Ask(MainWindow& window, const Text& question) {
+    return MessageBoxA(window.hwnd(), question.c_str(), "Torvane", MB_YESNO | MB_TASKMODAL) == IDYES;
+}
+
+// What "1.TS" was pressed with; the boxes may change while ffmpeg reads the MP4.
+struct TsRequest {
+    Text mp4, tsPath, ffmpegFolder, interval;
+    bool alwaysConvert = false;
+};
+
+// ffmpeg's lines are UTF-8; a notice is in the ANSI code page.
+Text FromUtf8(const Text& text) { return FromUtf16(ToUtf16(text, CP_UTF8), CP_ACP); }
+
+void LaunchTs(MainWindow& window, const TsRequest& request, const CaptureResult& probe) {
+    if (!probe.started) {
+        ShowInfoBox("无法读取视频：无法运行ffmpeg.exe");
+        return;
+    }
+    if (probe.timedOut) {
+        ShowInfoBox("无法读取视频：ffmpeg 在 20 秒内没有读完文件的信息");
+        return;
+    }
+    MediaInfo media = ParseProbe(probe.output);
+    if (!Readable(media)) {
+        Text why = media.errorLine.empty() ? Text("文件中没有视频或音频流") : FromUtf8(media.errorLine);
+        ShowInfoBox(Join({"无法读取视频：", why}));
+        return;
+    }
+    TsPlan plan = PlanTs(media, request.alwaysConvert, request.interval);
+    // Converting the video is slow and loses a little quality; the sound alone is quick and goes unasked.
+    if (ConvertsVideo(plan) && !Ask(window, ConversionQuestion(plan))) return;
+    auto command = Checked(window, ComposeTsCommand(request.mp4, request.tsPath, plan));
+    if (!command) return;
+    window.StartJob(TsJob(std::move(*command), request.tsPath, request.ffmpegFolder, DescribeInput(media, plan)));
+}
+
+bool EntryExists(const Text& path) {
+    if (path.empty()) return false;
+    WIN32_FIND_DATAA data;
+    HANDLE found = FindFirstFileA(path.c_str(), &data);
+    if (found == INVALID_HANDLE_VALUE) return false;
+    FindClose(found);
+    return true;
+}
+
+// An earlier segmentation's playlist and segments in the folder would mix with the new ones (fewer segments
+// leave the old higher-numbered ones behind): the user decides, and Yes deletes exactly those files.
+bool ClearOldOutputs(MainWindow& window, const Text& folder, const Text& playlistFile, const Text& videoName) {
+    TextList old = OldSegmentOutputs(folder, playlistFile, videoName);
+    if (old.empty()) return true;
+    if (!Ask(window, "保存目录中已有同名的播放列表或切片（共 " + std::to_string(old.size()) +
+                         " 个文件），继续将删除它们并重新生成。是否继续？"))
+        return false;
+    for (const Text& name : old) {
+        if (!DeleteFileA(Join({folder, "\\", name}).c_str())) {
+            ShowInfoBox(Join({"无法删除旧文件：", name}));
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void OnTsClicked(MainWindow& window) {
+    // One job at a time; a click that reaches here while one runs (a posted command) does nothing.
+    if (window.Busy()) return;
+    AppState& app = App();
+    Text mp4 = window.ReadText(MainPart::视频目录);
+    Text ffmpegFolder = window.ReadText(MainPart::程序目录);
+    if (ShowNotices(TsNotices(app.tsPath, mp4, ffmpegFolder))) return;
+    // The checks of the plain command hold for every command: they all carry the same two paths.
+    if (!Checked(window, ComposeTsCommand(mp4, app.tsPath))) return;
+    TsRequest request{mp4, app.tsPath, ffmpegFolder, window.ReadText(MainPart::切片时间), window.AlwaysConvert()};
+    CaptureRequest probe;
+    probe.program = FfmpegExe(ffmpegFolder);
+    probe.arguments = Join({"-hide_banner -i ", *CommandArgument({{mp4, true}})});
+    probe.workingFolder = IsFolder(ffmpegFolder) ? ffmpegFolder : "";
+    probe.timeoutMs = kProbeTimeoutMs;
+    window.StartCapture(probe, "运行框（正在读取视频信息）",
+                        [request](MainWindow& w, const CaptureResult& result) { LaunchTs(w, request, result); });
+}
+
+void OnSegmentClicked(MainWindow& window) {
+    // One job at a time: while the TS job runs its file exists but is not whole.
+    if (window.Busy()) return;
+    AppState& app = App();
+    if (!EntryExists(app.tsPath)) {
+        ShowInfoBox("当前视频ts文件不存在，请先生成ts文件");
+        return;
+    }
+    SegmentBoxes boxes{window.ReadText(MainPart::视频目录), window.ReadText(MainPart::保存目录),
+                       window.ReadText(MainPart::切片时间),  window.ReadText(MainPart::程序目录),
+                       window.ReadText(MainPart::m3u8名称), window.ReadText(MainPart::视频名称)};
+    if (ShowNotices(SegmentNotices(boxes))) return;
+    auto command = Checked(window, ComposeSegmentCommand(app.tsPath, boxes.folder, boxes.playlist, boxes.interval,
+                                                         boxes.videoName));
+    if (!command || !ClearOldOutputs(window, boxes.folder, Join({boxes.playlist, ".m3u8"}), boxes.videoName)) return;
+    window.StartJob(SegmentJob(std::move(*command), boxes));
+}
+
+}  // namespace torvane

@@ -1,0 +1,89 @@
+#include "app/step_buttons.h"
+
+#include <windows.h>
+
+#include <shlwapi.h>
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "common/ui.h"
+#include "jobs/selection.h"
+#include "jobs/ts_path.h"
+
+namespace torvane {
+
+namespace {
+
+constexpr const char* kMp4Filter = "mp4文件（*.mp4）|*.mp4";
+
+// A folder for 程序目录 must hold ffmpeg.exe, or the first job would fail with cmd's "not a command".
+void SetFfmpegFolder(MainWindow& window, const Text& folder) {
+    if (!HasFfmpegExe(folder)) {
+        ShowInfoBox("所选目录中没有ffmpeg.exe");
+        return;
+    }
+    window.WriteText(MainPart::程序目录, folder);
+}
+
+void OpenMp4File(MainWindow& window, const Text& path) {
+    window.WriteText(MainPart::视频目录, path);
+    AppState& app = App();
+    app.tsPath = DeriveTsPath(window.ReadText(MainPart::视频目录));
+    Text name = PathFindFileNameA(app.tsPath.c_str());
+    app.nameParts = SplitTsFileName(name);
+    // A name without pieces cannot come from the dialog; it gives an empty video name rather than an error.
+    window.WriteText(MainPart::视频名称, app.nameParts.empty() ? Text() : app.nameParts.front());
+    window.openDialog().initialFolder = WithoutTrailingSlash(path.substr(0, FileNameStart(path)));
+}
+
+}  // namespace
+
+// Cancel leaves the box as it was: emptying it would lose the remembered ffmpeg folder at the next save.
+void OnLoadClicked(MainWindow& window) {
+    Text folder = BrowseForFolder("选择ffmpeg.exe所在目录");
+    if (!folder.empty()) SetFfmpegFolder(window, folder);
+}
+
+void OnChooseOutputClicked(MainWindow& window) {
+    Text folder = BrowseForFolder("选择保存目录");
+    if (!folder.empty()) window.WriteText(MainPart::保存目录, folder);
+}
+
+void OnOpenFileClicked(MainWindow& window) {
+    OpenDialogComponent& dialog = window.openDialog();
+    dialog.filter = kMp4Filter;
+    if (!RunOpenDialog(dialog, window.hwnd())) return;
+    OpenMp4File(window, dialog.fileName);
+}
+
+void OnDropped(MainWindow& window, unsigned count, const Text& name, std::optional<MainPart> group) {
+    const char* refused = "请拖入一个mp4文件或文件夹";
+    if (count != 1) {
+        ShowInfoBox(refused);
+        return;
+    }
+    // A name the ANSI code page cannot hold arrives with "?" in its place, and names no file.
+    if (name.find('?') != Text::npos) {
+        ShowInfoBox("文件名含有系统代码页无法表示的字符");
+        return;
+    }
+    if (IsFolder(name)) {
+        if (group == MainPart::分组框1)
+            SetFfmpegFolder(window, name);
+        else if (group == MainPart::分组框4)
+            window.WriteText(MainPart::保存目录, name);
+        else
+            ShowInfoBox(refused);
+        return;
+    }
+    std::string_view file = std::string_view(name).substr(FileNameStart(name));
+    bool mp4 = file.size() > 4 && SamePathText(file.substr(file.size() - 4), ".mp4");
+    if (!mp4 || !IsFile(name)) {
+        ShowInfoBox(refused);
+        return;
+    }
+    window.openDialog().fileName = name;
+    OpenMp4File(window, name);
+}
+
+}  // namespace torvane

@@ -1,0 +1,117 @@
+#include "console/capture_run.h"
+
+#include "common/messages.h"
+#include "console/environment.h"
+
+namespace torvane {
+
+namespace {
+
+constexpr size_t kOutputLimit = 4 * 1024 * 1024;
+// After the program itself has ended, what it started may still hold the output open for a moment.
+constexpr DWORD kDrainMs = 2000;
+
+}  // namespace
+
+Text EnvironmentWith(const std::vector<std::pair<Text, Text>>& additions) {
+    if (additions.empty()) return "";
+    Text block;
+    if (char* strings = GetEnvironmentStringsA()) {
+        const char* end = strings;
+        while (end[0] || end[1]) ++end;
+        block.assign(strings, static_cast<size_t>(end - strings) + 2);
+        FreeEnvironmentStringsA(strings);
+    }
+    return MergeEnvironment(block, additions);
+}
+
+std::unique_ptr<CaptureRun> CaptureRun::Start(const CaptureRequest& request, HWND notify) {
+    std::unique_ptr<CaptureRun> run(new CaptureRun());
+    run->notify_ = notify;
+    run->timeoutMs_ = request.timeoutMs;
+    auto failed = [&]() {
+        PostMessageA(notify, WM_APP_CAPTURE_ENDED, 0, reinterpret_cast<LPARAM>(run.get()));
+        return std::move(run);
+    };
+    run->job_.reset(CreateJobObjectA(nullptr, nullptr));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!run->job_ ||
+        !SetInformationJobObject(run->job_.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits))
+        return failed();
+
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    UniqueHandle outWrite;
+    if (!CreatePipe(run->pipe_.put(), outWrite.put(), &inheritable, 0)) return failed();
+    SetHandleInformation(run->pipe_.get(), HANDLE_FLAG_INHERIT, 0);
+    // Nothing to read: a program that asks for input gets the end of it at once.
+    UniqueHandle nothing(CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                     OPEN_EXISTING, 0, nullptr));
+
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    startup.hStdInput = nothing.get();
+    startup.hStdOutput = outWrite.get();
+    startup.hStdError = outWrite.get();
+    startup.wShowWindow = SW_HIDE;
+    Text commandLine = Join({"\"", request.program, "\" ", request.arguments});
+    Text environment = EnvironmentWith(request.environment);
+    PROCESS_INFORMATION child{};
+    // Suspended until it is in the job, so that nothing it starts escapes the job.
+    if (!CreateProcessA(request.program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                        CREATE_SUSPENDED | CREATE_NO_WINDOW, environment.empty() ? nullptr : environment.data(),
+                        request.workingFolder.empty() ? nullptr : request.workingFolder.c_str(), &startup, &child))
+        return failed();
+    UniqueHandle mainThread(child.hThread);
+    run->process_.reset(child.hProcess);
+    if (!AssignProcessToJobObject(run->job_.get(), child.hProcess)) {
+        TerminateProcess(child.hProcess, 1);
+        return failed();
+    }
+    run->result_.started = true;
+    // The child has its copy; the program's own would keep the pipe open after the child has gone.
+    outWrite.reset();
+    ResumeThread(mainThread.get());
+    run->reader_.reset(CreateThread(nullptr, 0, Read, run.get(), 0, nullptr));
+    run->watcher_.reset(CreateThread(nullptr, 0, Watch, run.get(), 0, nullptr));
+    if (!run->reader_ || !run->watcher_) {
+        TerminateJobObject(run->job_.get(), 1);
+        if (run->reader_) WaitForSingleObject(run->reader_.get(), INFINITE);
+        run->result_.started = false;
+        return failed();
+    }
+    return run;
+}
+
+DWORD WINAPI CaptureRun::Read(void* param) {
+    auto* run = static_cast<CaptureRun*>(param);
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(run->pipe_.get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
+        if (run->result_.output.size() < kOutputLimit) run->result_.output.append(buffer, got);
+    return 0;
+}
+
+DWORD WINAPI CaptureRun::Watch(void* param) {
+    auto* run = static_cast<CaptureRun*>(param);
+    if (WaitForSingleObject(run->process_.get(), run->timeoutMs_) == WAIT_TIMEOUT) {
+        run->result_.timedOut = true;
+        TerminateJobObject(run->job_.get(), 1);
+    }
+    if (WaitForSingleObject(run->reader_.get(), kDrainMs) == WAIT_TIMEOUT) {
+        TerminateJobObject(run->job_.get(), 1);
+        WaitForSingleObject(run->reader_.get(), INFINITE);
+    }
+    DWORD code = 0;
+    if (GetExitCodeProcess(run->process_.get(), &code)) run->result_.exitCode = code;
+    PostMessageA(run->notify_, WM_APP_CAPTURE_ENDED, 0, reinterpret_cast<LPARAM>(run));
+    return 0;
+}
+
+CaptureRun::~CaptureRun() {
+    if (job_) TerminateJobObject(job_.get(), 1);
+    if (watcher_) WaitForSingleObject(watcher_.get(), INFINITE);
+}
+
+}  // namespace torvane

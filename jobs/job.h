@@ -1,0 +1,33 @@
+// A job as the main window runs it: what is typed into the interpreter and where, what it writes, and so what
+// is checked when it ends. Plain data; the window runs it in the run box and hands the outcome back to jobs/.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "common/text.h"
+
+namespace torvane {
+
+// The files a job writes, noted when it is launched (the boxes may change while it runs).
+struct JobOutputs {
+    enum class Kind { Ts, Segments, Publish } kind = Kind::Ts;
+    Text tsPath;                // the TS job's output
+    Text playlistPath;          // the segmentation's playlist
+    Text folder;                // the segmentation's output folder, where a publication is made
+    Text videoName;             // the segments are videoName + 3 digits + ".ts"
+    Text interval;              // the segment interval as typed, in seconds
+    uint64_t started = 0;       // when the job was launched, as a FILETIME
+};
+
+struct Job {
+    JobOutputs outputs;
+    Text command;        // one line for the interpreter
+    Text workingFolder;  // the interpreter's working folder
+    Text logKind;        // the kind in the log's name: "ts", "hls", "git"
+    Text preface;        // Torvane's own first line of the run box; none when empty
+    std::vector<std::pair<Text, Text>> environment;  // set for the interpreter on top of Torvane's own
+};
+
+}  // namespace torvane
