@@ -1,13 +1,19 @@
-// Figures, printed one a line, each starting with its name. Nothing here asserts a time.
-//   P4 <ratio>       start to main window shown, Torvane / a bare one-window program (medians of 5)
+// Figures, printed one a line, each starting with its name, then the median of 5 runs and, in brackets, the
+// lowest and highest run: these machines move single runs a lot. Nothing here asserts a time.
+//   P4 <ratio>       start to main window shown, Torvane / a bare one-window program
 //   P1 <ratio>       16 MB of fake ffmpeg log through "1.TS", to the command's end / the same command line
 //                    through cmd.exe drained by a plain 64 KB reader
 //   P2 <seconds>     2 MB printed at once: from the command's end until the run box shows the run's last line
 //                    (P2flood: the same for the P1 flood)
 //   P3 <ms>          p99 of the UI thread's answer to WM_NULL probes during the P2 burst (P3flood: the P1 flood)
+//   P7 <ratio>       a 60-second 640x360 HEVC clip converted through "1.TS" with the real ffmpeg, from the Yes to
+//                    the question to the command's end / the same command through cmd.exe drained plainly
+// A ratio's runs are pairs taken one after the other, so that both sides of a pair see the same machine.
+// Usage: torvane_bench <bare window program> [<real ffmpeg folder> <HEVC clip> [P7]] (P7: that figure alone)
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -28,6 +34,14 @@ double Now() {
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// "<name> <median> (<lowest>-<highest>)"
+void PrintFigure(const char* name, const std::vector<double>& runs, int decimals) {
+    if (runs.empty()) return;
+    auto [low, high] = std::minmax_element(runs.begin(), runs.end());
+    std::printf("%s %.*f (%.*f-%.*f)\n", name, decimals, Median(runs), decimals, *low, decimals, *high);
+    std::fflush(stdout);
 }
 
 double P99(std::vector<double> v) {
@@ -162,36 +176,75 @@ void RunThroughTorvane(const std::string& name, long long bytes, double& toEnd, 
     app.WaitExit();
 }
 
+// P7: one conversion through Torvane, from the Yes to the question to the command's end; the command it ran.
+double ConvertThroughTorvane(const std::string& ffmpegFolder, const std::string& clip, std::string& command) {
+    std::string folder = FreshFolder("bench-convert-video");
+    CopyFileTo(clip, folder + "\\hevc.mp4");
+    Torvane app("bench-convert");
+    app.Start();
+    app.SetText(MainPart::程序目录, ffmpegFolder);
+    app.OpenMp4(folder + "\\hevc.mp4");
+    app.Press(MainPart::生成TS);
+    HWND question = app.WaitWindow("#32770", "Torvane", 60000);
+    // A program that has just started still has Wine's start-up work going on beside it for a moment.
+    Sleep(2000);
+    double start = Now();
+    PostMessageA(GetDlgItem(question, IDYES), BM_CLICK, 0, 0);
+    // Waited for by its handle: a process list taken every few milliseconds would itself take CPU from ffmpeg.
+    HANDLE interpreter = nullptr;
+    WaitFor([&] { return (interpreter = app.OpenInterpreter()) != nullptr; }, 10000);
+    if (interpreter) {
+        WaitForSingleObject(interpreter, 600000);
+        CloseHandle(interpreter);
+    }
+    double took = Now() - start;
+    command = ClipboardText();
+    app.Close();
+    app.WaitExit();
+    return took;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string bare = argc > 1 ? argv[1] : "";
-    std::vector<double> t, b;
-    for (int i = 0; i < 5; ++i) {
-        t.push_back(TimeToWindow(Paths().torvaneExe));
-        if (!bare.empty()) b.push_back(TimeToWindow(bare));
-    }
-    if (!bare.empty()) std::printf("P4 %.2f\n", Median(t) / Median(b));
-    std::fflush(stdout);
+    const int kRuns = 5;
+    bool onlyP7 = argc > 4 && std::string(argv[4]) == "P7";
+    std::string bare = argc > 1 && !onlyP7 ? argv[1] : "";
+    std::vector<double> start;
+    for (int i = 0; i < kRuns && !bare.empty(); ++i) start.push_back(TimeToWindow(Paths().torvaneExe) / TimeToWindow(bare));
+    PrintFigure("P4", start, 2);
 
     const long long flood = 16LL * 1024 * 1024;
     std::string folder = FakeFfmpegFolder("bench-plain", "flood " + std::to_string(flood) + "\n");
-    // Each figure is the median of three runs: the machine's other work moves single runs a lot.
-    std::vector<double> plain, end1, shown1, p99flood, end2, shown2, p99burst;
+    std::vector<double> p1, plain, end1, shown1, p99flood, shown2, p99burst;
     const long long burst = 2LL * 1024 * 1024;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kRuns && !onlyP7; ++i) {
         double e, s, p;
         plain.push_back(PlainRun(folder, "ffmpeg -y -i x.mp4 -vcodec copy -acodec copy -bsf:v h264_mp4toannexb x.ts"));
         RunThroughTorvane("bench-flood", flood, e, s, p);
+        p1.push_back(e / plain.back());
         end1.push_back(e), shown1.push_back(s), p99flood.push_back(p);
         RunThroughTorvane("bench-burst", burst, e, s, p);
-        end2.push_back(e), shown2.push_back(s), p99burst.push_back(p);
+        shown2.push_back(s), p99burst.push_back(p);
     }
-    std::printf("P1 %.2f\n", Median(end1) / Median(plain));
-    std::printf("P1detail torvane %.2fs plain %.2fs\n", Median(end1), Median(plain));
-    std::printf("P2 %.2f\n", Median(shown2));
-    std::printf("P2flood %.2f\n", Median(shown1));
-    std::printf("P3 %.0f\n", Median(p99burst));
-    std::printf("P3flood %.0f\n", Median(p99flood));
+    PrintFigure("P1", p1, 2);
+    if (!onlyP7) std::printf("P1detail torvane %.2fs plain %.2fs\n", Median(end1), Median(plain));
+    PrintFigure("P2", shown2, 2);
+    PrintFigure("P2flood", shown1, 2);
+    PrintFigure("P3", p99burst, 0);
+    PrintFigure("P3flood", p99flood, 0);
+
+    if (argc > 3) {
+        std::string ffmpeg = argv[2], clip = argv[3];
+        std::vector<double> p7, through, plainly;
+        for (int i = 0; i < kRuns; ++i) {
+            std::string command;
+            through.push_back(ConvertThroughTorvane(ffmpeg, clip, command));
+            plainly.push_back(PlainRun(ffmpeg, command));
+            p7.push_back(through.back() / plainly.back());
+        }
+        PrintFigure("P7", p7, 2);
+        std::printf("P7detail torvane %.2fs plain %.2fs\n", Median(through), Median(plainly));
+    }
     return 0;
 }

@@ -1,14 +1,27 @@
 #!/bin/bash
 # Builds what the benchmarks need and prints their figures, one a line, each starting with its name.
+# tools/bench.sh P7 prints that figure alone.
 set -euo pipefail
 . "$(dirname "$0")/setup.sh"
 ensure_packages
 build_windows >/dev/null
+fetch_ffmpeg
 win=$torvane_build/win64
 exe=$win/torvane.exe
 echo "P5 $(stat -c %s "$exe") $(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name/ {print $3}' | sort | paste -sd, -)"
+# P7's clip: a minute of 640x360 HEVC with AAC, as a phone records it, which "1.TS" converts. The noise stands for
+# a camera's: without it x264 has little to do, and the run is too short to be CPU-bound.
+clip=$win/fixtures/bench-hevc-60s.mp4
+if [ ! -f "$clip" ]; then
+  mkdir -p "$win/fixtures"
+  ffmpeg -v error -y -f lavfi -i testsrc2=size=640x360:rate=30:duration=60,noise=alls=12:allf=t+u \
+    -f lavfi -i sine=frequency=440:duration=60 \
+    -c:v libx265 -tag:v hvc1 -x265-params log-level=error -pix_fmt yuv420p -c:a aac -ac 2 -shortest "$clip"
+fi
 start_display
 trap stop_display EXIT
 start_wine
 export TORVANE_EXE=$exe TORVANE_FAKE_FFMPEG=$win/tests/e2e/fake_ffmpeg.exe
-wine "$win/bench/torvane_bench.exe" "$(winepath -w "$win/bench/bare_window.exe" 2>/dev/null)"
+windows() { winepath -w "$1" 2>/dev/null; }
+wine "$win/bench/torvane_bench.exe" "$(windows "$win/bench/bare_window.exe")" "$(windows "$win/cache/ffmpeg")" \
+  "$(windows "$clip")" "$@"

@@ -549,6 +549,18 @@ int Torvane::LiveInterpreters() const {
     return n;
 }
 
+HANDLE Torvane::OpenInterpreter() const {
+    HANDLE found = nullptr;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 pe{};
+    pe.dwSize = sizeof pe;
+    for (BOOL ok = Process32First(snap, &pe); ok && !found; ok = Process32Next(snap, &pe))
+        if (pe.th32ParentProcessID == pid_ && lstrcmpiA(pe.szExeFile, "cmd.exe") == 0)
+            found = OpenProcess(SYNCHRONIZE, FALSE, pe.th32ProcessID);
+    CloseHandle(snap);
+    return found;
+}
+
 std::string Torvane::Describe() const {
     std::string out = "program folder: " + folder_ + "\n";
     if (!main_ || !IsWindow(main_)) return out + "(no main window)\n";

@@ -134,6 +134,8 @@ public:
     int FreeAppStateRuns() const;
     // cmd.exe processes started by this Torvane and still alive.
     int LiveInterpreters() const;
+    // A handle (SYNCHRONIZE) to a live cmd.exe started by this Torvane, for waiting on it; null when none.
+    HANDLE OpenInterpreter() const;
     std::string Describe() const;
 
 private:
