@@ -3,10 +3,13 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "app/app_state.h"
 #include "app/job_buttons.h"
 #include "app/settings_file.h"
 #include "app/step_buttons.h"
+#include "common/dpi.h"
 #include "common/messages.h"
 #include "common/ui.h"
 #include "console/output_pump.h"
@@ -17,8 +20,11 @@ namespace torvane {
 
 namespace {
 
+// The window's outer size on a 96-DPI display; at another DPI its client area is scaled.
 constexpr int kOuterWidth = 508;
 constexpr int kOuterHeight = 539;
+constexpr DWORD kWindowStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
 constexpr int kIconResource = 1;
 
 enum class Kind { GroupBox, Label, Edit, Button, RunBox };
@@ -32,7 +38,7 @@ struct ComponentRow {
     MainPart part;
     Kind kind;
     int inside;  // the enclosing group box's control id, 0 for the window
-    int x, y, w, h;
+    LayoutRect place;  // in the enclosing box's client area, in 96-DPI pixels
     const char* text;
     DWORD style;  // the kind's own styles, on top of those every component of the kind has
 };
@@ -41,28 +47,29 @@ constexpr int In(MainPart p) { return static_cast<int>(p); }
 
 // In layout order, which is also the order of creation and so of the tab stops.
 constexpr ComponentRow kLayout[] = {
-    {MainPart::分组框1, Kind::GroupBox, 0, 8, 8, 488, 64, "第一步：加载ffmpeg", 0},
-    {MainPart::程序目录, Kind::Edit, In(MainPart::分组框1), 6, 20, 392, 30, "", kPathBox},
-    {MainPart::加载, Kind::Button, In(MainPart::分组框1), 401, 20, 80, 30, "加载", 0},
-    {MainPart::分组框2, Kind::GroupBox, 0, 8, 76, 488, 64, "第二步：打开MP4文件", 0},
-    {MainPart::视频目录, Kind::Edit, In(MainPart::分组框2), 6, 20, 392, 30, "", kPathBox},
-    {MainPart::打开文件, Kind::Button, In(MainPart::分组框2), 401, 20, 80, 30, "打开文件", 0},
-    {MainPart::分组框4, Kind::GroupBox, 0, 8, 145, 488, 64, "第三步：选择保存目录", 0},
-    {MainPart::保存目录, Kind::Edit, In(MainPart::分组框4), 6, 20, 392, 30, "", kPathBox},
-    {MainPart::选择目录, Kind::Button, In(MainPart::分组框4), 401, 20, 80, 30, "选择保存目录", 0},
-    {MainPart::分组框3, Kind::GroupBox, 0, 8, 215, 488, 64, "第四步：生成", 0},
-    {MainPart::透明标签2, Kind::Label, In(MainPart::分组框3), 7, 21, 56, 30, "m3u8名称：", 0},
-    {MainPart::m3u8名称, Kind::Edit, In(MainPart::分组框3), 63, 21, 64, 30, "playlist", kNameBox},
-    {MainPart::透明标签3, Kind::Label, In(MainPart::分组框3), 135, 21, 56, 30, "视频名称：", 0},
-    {MainPart::视频名称, Kind::Edit, In(MainPart::分组框3), 191, 21, 63, 30, "", kNameBox},
-    {MainPart::透明标签1, Kind::Label, In(MainPart::分组框3), 255, 21, 56, 30, "切片间隔：", 0},
-    {MainPart::切片时间, Kind::Edit, In(MainPart::分组框3), 311, 21, 40, 30, "10", kNameBox},
-    {MainPart::生成TS, Kind::Button, In(MainPart::分组框3), 360, 21, 57, 30, "1.TS", 0},
-    {MainPart::生成切片, Kind::Button, In(MainPart::分组框3), 424, 21, 59, 30, "2.切片", 0},
-    {MainPart::分组框5, Kind::GroupBox, 0, 8, 288, 488, 216, "运行框", 0},
+    {MainPart::分组框1, Kind::GroupBox, 0, {8, 8, 488, 64}, "第一步：加载ffmpeg", 0},
+    {MainPart::程序目录, Kind::Edit, In(MainPart::分组框1), {6, 20, 392, 30}, "", kPathBox},
+    {MainPart::加载, Kind::Button, In(MainPart::分组框1), {401, 20, 80, 30}, "加载", 0},
+    {MainPart::分组框2, Kind::GroupBox, 0, {8, 76, 488, 64}, "第二步：打开MP4文件", 0},
+    {MainPart::视频目录, Kind::Edit, In(MainPart::分组框2), {6, 20, 392, 30}, "", kPathBox},
+    {MainPart::打开文件, Kind::Button, In(MainPart::分组框2), {401, 20, 80, 30}, "打开文件", 0},
+    {MainPart::分组框4, Kind::GroupBox, 0, {8, 145, 488, 64}, "第三步：选择保存目录", 0},
+    {MainPart::保存目录, Kind::Edit, In(MainPart::分组框4), {6, 20, 392, 30}, "", kPathBox},
+    {MainPart::选择目录, Kind::Button, In(MainPart::分组框4), {401, 20, 80, 30}, "选择保存目录", 0},
+    {MainPart::分组框3, Kind::GroupBox, 0, {8, 215, 488, 64}, "第四步：生成", 0},
+    // The labels take the room between the boxes, so that their texts fit (the boxes keep their places).
+    {MainPart::透明标签2, Kind::Label, In(MainPart::分组框3), {4, 21, 59, 30}, "m3u8名称：", 0},
+    {MainPart::m3u8名称, Kind::Edit, In(MainPart::分组框3), {63, 21, 64, 30}, "playlist", kNameBox},
+    {MainPart::透明标签3, Kind::Label, In(MainPart::分组框3), {129, 21, 62, 30}, "视频名称：", 0},
+    {MainPart::视频名称, Kind::Edit, In(MainPart::分组框3), {191, 21, 63, 30}, "", kNameBox},
+    {MainPart::透明标签1, Kind::Label, In(MainPart::分组框3), {255, 21, 56, 30}, "切片间隔：", 0},
+    {MainPart::切片时间, Kind::Edit, In(MainPart::分组框3), {311, 21, 40, 30}, "10", kNameBox},
+    {MainPart::生成TS, Kind::Button, In(MainPart::分组框3), {360, 21, 57, 30}, "1.TS", 0},
+    {MainPart::生成切片, Kind::Button, In(MainPart::分组框3), {424, 21, 59, 30}, "2.切片", 0},
+    {MainPart::分组框5, Kind::GroupBox, 0, {8, 288, 488, 216}, "运行框", 0},
     // Above the run box, in the caption row, so that Tab reaches it before the box (which keeps Tab).
-    {MainPart::停止, Kind::Button, In(MainPart::分组框5), 420, 0, 59, 16, "停止", WS_DISABLED},
-    {MainPart::运行命令框, Kind::RunBox, In(MainPart::分组框5), 7, 16, 472, 192, "", kRunBox},
+    {MainPart::停止, Kind::Button, In(MainPart::分组框5), {420, 0, 59, 16}, "停止", WS_DISABLED},
+    {MainPart::运行命令框, Kind::RunBox, In(MainPart::分组框5), {7, 16, 472, 192}, "", kRunBox},
 };
 static_assert(sizeof kLayout / sizeof kLayout[0] == kMainPartCount, "one row per component");
 
@@ -133,7 +140,8 @@ LRESULT CALLBACK SegmentLengthProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     return CallPrevious(hwnd, msg, wParam, lParam);
 }
 
-HWND CreateComponent(HWND window, HWND parent, const ComponentRow& row, HFONT font) {
+// Created at its 96-DPI place; the window places every component at its own DPI afterwards.
+HWND CreateComponent(HWND window, HWND parent, const ComponentRow& row) {
     const char* cls = "BUTTON";
     DWORD style = WS_CHILD | WS_VISIBLE | row.style;
     DWORD exStyle = 0;
@@ -162,12 +170,11 @@ HWND CreateComponent(HWND window, HWND parent, const ComponentRow& row, HFONT fo
     // The run box alone is a Unicode window: a file name shows with its own characters even where the ANSI
     // code page has none for them. It starts empty, so its text needs no conversion.
     HWND hwnd = row.kind == Kind::RunBox
-                    ? CreateWindowExW(exStyle, L"EDIT", L"", style, row.x, row.y, row.w, row.h, parent, menu, instance,
-                                      nullptr)
-                    : CreateWindowExA(exStyle, cls, row.text, style, row.x, row.y, row.w, row.h, parent, menu,
-                                      instance, nullptr);
+                    ? CreateWindowExW(exStyle, L"EDIT", L"", style, row.place.x, row.place.y, row.place.w,
+                                      row.place.h, parent, menu, instance, nullptr)
+                    : CreateWindowExA(exStyle, cls, row.text, style, row.place.x, row.place.y, row.place.w,
+                                      row.place.h, parent, menu, instance, nullptr);
     if (!hwnd) return nullptr;
-    SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (row.kind == Kind::Edit || row.kind == Kind::RunBox) SendMessageA(hwnd, EM_LIMITTEXT, 0, 0);
     if (row.kind == Kind::GroupBox) Subclass(hwnd, GroupBoxProc);
     if (row.part == MainPart::切片时间) Subclass(hwnd, SegmentLengthProc);
@@ -198,14 +205,20 @@ std::optional<int> MainWindow::FindUnitByTag(long long value) const {
 HWND MainWindow::Unit(int index) const { return index == 0 ? hwnd_ : parts_[static_cast<size_t>(index - 1)]; }
 
 LRESULT MainWindow::OnCreate() {
-    HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     for (const ComponentRow& row : kLayout) {
         HWND parent = row.inside ? Part(static_cast<MainPart>(row.inside)) : hwnd_;
-        HWND hwnd = CreateComponent(hwnd_, parent, row, font);
+        HWND hwnd = CreateComponent(hwnd_, parent, row);
         if (!hwnd) return -1;
         parts_[static_cast<size_t>(In(row.part) - kFirstMainPart)] = hwnd;
     }
+    dpi_ = DpiOf(hwnd_);
+    LayOut(false);
+    // The outer size for the client area of 508 x 539 at 96 DPI, scaled, centred on the screen.
+    SIZE frame96 = OuterSize({0, 0}, kWindowStyle, 0, kLayoutDpi);
+    SIZE outer = OuterSize({ScaleToDpi(kOuterWidth - frame96.cx, dpi_), ScaleToDpi(kOuterHeight - frame96.cy, dpi_)},
+                           kWindowStyle, 0, dpi_);
+    SetWindowPos(hwnd_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - outer.cx) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - outer.cy) / 2, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     DragAcceptFiles(hwnd_, TRUE);
     console_ = std::make_unique<ConsoleView>(hwnd_);
     taskbar_ = std::make_unique<TaskbarProgress>(hwnd_);
@@ -260,6 +273,38 @@ void MainWindow::OnCommand(int id) {
     case kMenu总是转码: alwaysConvert_ = !alwaysConvert_; break;
     default: break;  // IDOK from Enter: there is no default button
     }
+}
+
+// Every component at its place for the window's DPI, in a font made for it. The labels share one font, the
+// largest in which each of them fits; a button whose caption would not fit gets a smaller one of its own.
+void MainWindow::LayOut(bool redraw) {
+    fonts_.Reset(dpi_);
+    SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Standard()), redraw);
+    int labelHeight = fonts_.StandardHeight();
+    for (const ComponentRow& row : kLayout) {
+        PlaceScaled(Part(row.part), row.place, dpi_);
+        if (row.kind == Kind::Label)
+            labelHeight = std::min(labelHeight, fonts_.FittingHeight(Part(row.part), row.text,
+                                                                     ScaleToDpi(row.place.w, dpi_)));
+    }
+    for (const ComponentRow& row : kLayout) {
+        HWND part = Part(row.part);
+        HFONT font = fonts_.Standard();
+        if (row.kind == Kind::Label) font = fonts_.Get(labelHeight);
+        // A button's frame takes a few pixels on each side.
+        if (row.kind == Kind::Button)
+            font = fonts_.Get(fonts_.FittingHeight(part, row.text, ScaleToDpi(row.place.w - 8, dpi_)));
+        SendMessageA(part, WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw);
+    }
+}
+
+// The window moved to a monitor with another DPI (or the DPI changed): it takes the place the system suggests
+// and lays itself out again.
+void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    dpi_ = dpi;
+    SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    LayOut(true);
 }
 
 // Like a dialog, the window gives the focus back to the component that had it when it was deactivated.
@@ -412,6 +457,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_APP_OUTPUT_FLUSH: w->OnOutput(msg, lParam); return 0;
     case WM_APP_RUN_ENDED: w->OnRunEnded(reinterpret_cast<ConsoleRun*>(lParam)); return 0;
     case WM_APP_CAPTURE_ENDED: w->OnCaptureEnded(reinterpret_cast<CaptureRun*>(lParam)); return 0;
+    case WM_DPICHANGED: w->OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
     case WM_DESTROY: w->OnDestroy(); return 0;
     case WM_NCDESTROY:
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
@@ -439,10 +485,8 @@ MainWindow* MainWindow::Open() {
     int x = (GetSystemMetrics(SM_CXSCREEN) - kOuterWidth) / 2;
     int y = (GetSystemMetrics(SM_CYSCREEN) - kOuterHeight) / 2;
     auto* w = new MainWindow();
-    HWND hwnd = CreateWindowExA(0, kMainWindowClass, kMainWindowTitle,
-                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX |
-                                    WS_CLIPCHILDREN,
-                                x, y, kOuterWidth, kOuterHeight, nullptr, nullptr, GetModuleHandleA(nullptr), w);
+    HWND hwnd = CreateWindowExA(0, kMainWindowClass, kMainWindowTitle, kWindowStyle, x, y, kOuterWidth, kOuterHeight,
+                                nullptr, nullptr, GetModuleHandleA(nullptr), w);
     if (!hwnd) return nullptr;  // WM_NCDESTROY has freed w
     AdoptWindowKeys(hwnd);
     ShowWindow(hwnd, SW_SHOW);

@@ -12,6 +12,7 @@
 
 #include "app/main_layout.h"
 #include "app/taskbar.h"
+#include "common/dpi.h"
 #include "common/text.h"
 #include "console/capture_run.h"
 #include "console/console_run.h"
@@ -66,6 +67,8 @@ private:
     ~MainWindow();
 
     LRESULT OnCreate();
+    void LayOut(bool redraw);
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
     void OnCommand(int id);
     HWND FindOutputBox() const;
     void OnDropFiles(HDROP drop);
@@ -80,6 +83,8 @@ private:
 
     HWND hwnd_ = nullptr;
     HWND lastFocus_ = nullptr;
+    UINT dpi_ = 96;
+    WindowFonts fonts_;
     std::array<HWND, kMainPartCount> parts_{};
     std::array<Text, kMainPartCount + 1> tags_;
     OpenDialogComponent openDialog_;

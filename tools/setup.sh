@@ -113,13 +113,13 @@ make_media_fixtures() {
   fi
 }
 
-# Xvfb on a free display, and a private Wine prefix under the build folder, made anew. The display must
-# exist before the prefix's first Wine process, or every later window fails.
+# Xvfb on a free display (1280x1024 unless a size is given), and a private Wine prefix under the build folder,
+# made anew. The display must exist before the prefix's first Wine process, or every later window fails.
 start_display() {
   export LC_ALL=zh_CN.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  local n=91
+  local n=91 size=${1:-1280x1024}
   while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
   torvane_xvfb=$!
   export DISPLAY=":$n"
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
@@ -127,7 +127,7 @@ start_display() {
 
 start_wine() {
   export WINEPREFIX=$torvane_build/wineprefix
-  rm -rf "$WINEPREFIX"
+  rm -rf "$WINEPREFIX" "$WINEPREFIX"-dpi*
   wineboot -i >/dev/null 2>&1
   wineserver -w
   # Without a window manager Wine draws the frames and title bars itself.

@@ -251,6 +251,12 @@ RECT WindowRect(HWND hwnd) {
     return r;
 }
 
+RECT ClientRectOf(HWND window, HWND part) {
+    RECT r = WindowRect(part);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
 POINT ScreenCenter(HWND hwnd) {
     RECT r = WindowRect(hwnd);
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -271,12 +277,18 @@ void DropFiles(DWORD pid, POINT screen, const std::vector<std::string>& names) {
     memcpy(block.data(), &header, sizeof header);
     for (const std::string& name : names) block += name + '\0';
     block += '\0';
-    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
-    ASSERT_NE(process, nullptr);
-    void* remote = VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT, PAGE_READWRITE);
-    WriteProcessMemory(process, remote, block.data(), block.size(), nullptr);
-    CloseHandle(process);
+    void* remote = CopyIntoProcess(pid, block.data(), block.size());
+    ASSERT_NE(remote, nullptr);
     PostMessageA(target, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
+}
+
+void* CopyIntoProcess(DWORD pid, const void* data, size_t size) {
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) return nullptr;
+    void* remote = VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+    if (remote) WriteProcessMemory(process, remote, data, size, nullptr);
+    CloseHandle(process);
+    return remote;
 }
 
 int LiveProcesses(const char* exeName) {

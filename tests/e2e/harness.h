@@ -53,6 +53,12 @@ void RightClickAt(POINT screen);
 void LeftClickAt(POINT screen);
 POINT ScreenCenter(HWND hwnd);
 RECT WindowRect(HWND hwnd);
+// A component's rectangle in the client area of `window`.
+RECT ClientRectOf(HWND window, HWND part);
+
+// A copy of `size` bytes in the memory of process `pid`, for a message whose parameter points to it (the system
+// carries only some messages' pointers to another process). Left to the process's end.
+void* CopyIntoProcess(DWORD pid, const void* data, size_t size);
 
 // Drops `names` at a screen point of a Torvane window, as Explorer does: the DROPFILES block is written into the
 // program's memory (a block of the driver's own would name nothing there) and WM_DROPFILES goes to the window

@@ -3,8 +3,9 @@
 # up), then, for a journey with real ffmpeg, checks the files it left with Debian's ffprobe and ffmpeg.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-check=""
+check="" dpi=""
 if [ "${1:-}" = "--check" ]; then check=$2; shift 2; fi
+if [ "${1:-}" = "--dpi" ]; then dpi=$2; shift 2; fi
 
 : "${WINEPREFIX:?run through tools/test.sh, which prepares Xvfb and the Wine prefix}"
 : "${DISPLAY:?no display}"
@@ -12,6 +13,23 @@ export LC_ALL=zh_CN.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export TORVANE_REAL_FFMPEG="$TORVANE_BUILD/cache/ffmpeg"
 export TORVANE_FIXTURES="$TORVANE_BUILD/fixtures"
 export TORVANE_NODE_MODULES="$TORVANE_BUILD/cache/node"
+
+# A display scale: a screen as many pixels larger as a display of that scale has, and a copy of the prefix
+# whose LogPixels gives the DPI, set before any of its programs starts (and after the screen exists).
+if [ -n "$dpi" ]; then
+  . "$here/../../tools/setup.sh"
+  start_display "$((1280 * dpi / 96))x$((1024 * dpi / 96))"
+  base=$WINEPREFIX
+  export WINEPREFIX="$base-dpi$dpi"
+  trap 'wineserver -k 2>/dev/null; kill "$torvane_xvfb" 2>/dev/null' EXIT
+  WINEPREFIX=$base wineserver -w  # the base prefix's registry is written out once its server has gone
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  # Without the tests' scratch folder, which earlier groups have filled.
+  (cd "$base" && tar cf - --exclude=./drive_c/tt .) | (cd "$WINEPREFIX" && tar xf -)
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  wineserver -w
+fi
 
 wine "$TORVANE_DRIVER" "$@"
 if [ -n "$check" ]; then

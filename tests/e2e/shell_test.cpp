@@ -3,38 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/e2e/layouts.h"
+
 using namespace e2e;
 
 namespace {
 
-struct PlaceCase {
-    MainPart part;
-    int x, y, w, h;  // relative to the window's client area
-};
-
-// The layout, with the places of components inside a group box added to the box's own place.
-const PlaceCase kPlaces[] = {
-    {MainPart::分组框1, 8, 8, 488, 64},         {MainPart::程序目录, 14, 28, 392, 30},
-    {MainPart::加载, 409, 28, 80, 30},           {MainPart::分组框2, 8, 76, 488, 64},
-    {MainPart::视频目录, 14, 96, 392, 30},       {MainPart::打开文件, 409, 96, 80, 30},
-    {MainPart::分组框4, 8, 145, 488, 64},        {MainPart::保存目录, 14, 165, 392, 30},
-    {MainPart::选择目录, 409, 165, 80, 30},      {MainPart::分组框3, 8, 215, 488, 64},
-    {MainPart::透明标签2, 15, 236, 56, 30},      {MainPart::m3u8名称, 71, 236, 64, 30},
-    {MainPart::透明标签3, 143, 236, 56, 30},     {MainPart::视频名称, 199, 236, 63, 30},
-    {MainPart::透明标签1, 263, 236, 56, 30},     {MainPart::切片时间, 319, 236, 40, 30},
-    {MainPart::生成TS, 368, 236, 57, 30},        {MainPart::生成切片, 432, 236, 59, 30},
-    {MainPart::分组框5, 8, 288, 488, 216},       {MainPart::运行命令框, 15, 304, 472, 192},
-    {MainPart::停止, 428, 288, 59, 16},  // at the right end of the run box's caption row, above the box
-};
-
-RECT ClientRectOf(HWND window, HWND part) {
-    RECT r = WindowRect(part);
-    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
 void ExpectPlaces(const Torvane& app) {
-    for (const PlaceCase& c : kPlaces) {
+    for (const PlaceCase& c : kMainPlaces) {
         RECT r = ClientRectOf(app.Main(), app.Part(c.part));
         EXPECT_EQ(r.left, c.x) << "part " << static_cast<int>(c.part);
         EXPECT_EQ(r.top, c.y) << "part " << static_cast<int>(c.part);

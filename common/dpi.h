@@ -1,0 +1,54 @@
+// A window's DPI and the fonts made for it. Win32.
+//
+// The program is per-monitor DPI aware (its manifest says so): every window lays its table out at its own DPI
+// and again when it moves to a monitor with another one (WM_DPICHANGED). The functions that tell a window's DPI
+// arrived with Windows 10; on older systems the screen's DPI stands in.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+
+#include "common/scale.h"
+#include "common/text.h"
+
+namespace torvane {
+
+UINT DpiOf(HWND window);
+
+// The outer size of a window whose client area is `client` pixels, at `dpi`.
+SIZE OuterSize(SIZE client, DWORD style, DWORD exStyle, UINT dpi);
+
+// Moves `control` to `r` (in 96-DPI units of its parent's client area) scaled to `dpi`.
+void PlaceScaled(HWND control, const LayoutRect& r, UINT dpi);
+
+// The fonts of one window at one DPI: the system's GUI font (DEFAULT_GUI_FONT, as it would be at 96 DPI) scaled
+// to the DPI, and smaller ones of the same face for captions that would not fit otherwise. It deletes them
+// when it is reset for another DPI or destroyed; the controls must have been given other fonts by then.
+class WindowFonts {
+public:
+    WindowFonts() = default;
+    ~WindowFonts() { Clear(); }
+    WindowFonts(const WindowFonts&) = delete;
+    WindowFonts& operator=(const WindowFonts&) = delete;
+
+    // Makes the fonts for `dpi`; what was made for another DPI stays alive until the next Reset or the end, so
+    // that the controls can be given the new ones first.
+    void Reset(UINT dpi);
+    int StandardHeight() const { return standardHeight_; }
+    HFONT Standard() { return Get(standardHeight_); }
+    // The font of that height (pixels), made once.
+    HFONT Get(int height);
+    // The height for a caption of `text` in `control`, whose room for it is `available` pixels wide: the
+    // standard one, or the largest smaller one (down to four fifths of it) in which the text fits.
+    int FittingHeight(HWND control, const Text& text, int available);
+
+private:
+    void Clear();
+
+    LOGFONTA base_{};
+    int standardHeight_ = 0;
+    std::map<int, HFONT> fonts_, retired_;
+};
+
+}  // namespace torvane

@@ -1,0 +1,33 @@
+// The windows' layouts at 96 DPI, as the tests expect them: every component's place and size in the client
+// area of its window (a component inside a group box at the box's place plus its own).
+#pragma once
+
+#include "app/main_layout.h"
+#include "link/link_layout.h"
+
+namespace e2e {
+
+struct PlaceCase {
+    torvane::MainPart part;
+    int x, y, w, h;
+};
+
+inline const PlaceCase kMainPlaces[] = {
+    {torvane::MainPart::分组框1, 8, 8, 488, 64},     {torvane::MainPart::程序目录, 14, 28, 392, 30},
+    {torvane::MainPart::加载, 409, 28, 80, 30},       {torvane::MainPart::分组框2, 8, 76, 488, 64},
+    {torvane::MainPart::视频目录, 14, 96, 392, 30},   {torvane::MainPart::打开文件, 409, 96, 80, 30},
+    {torvane::MainPart::分组框4, 8, 145, 488, 64},    {torvane::MainPart::保存目录, 14, 165, 392, 30},
+    {torvane::MainPart::选择目录, 409, 165, 80, 30},  {torvane::MainPart::分组框3, 8, 215, 488, 64},
+    // The labels fill the room between the boxes beside them.
+    {torvane::MainPart::透明标签2, 12, 236, 59, 30},  {torvane::MainPart::m3u8名称, 71, 236, 64, 30},
+    {torvane::MainPart::透明标签3, 137, 236, 62, 30}, {torvane::MainPart::视频名称, 199, 236, 63, 30},
+    {torvane::MainPart::透明标签1, 263, 236, 56, 30}, {torvane::MainPart::切片时间, 319, 236, 40, 30},
+    {torvane::MainPart::生成TS, 368, 236, 57, 30},    {torvane::MainPart::生成切片, 432, 236, 59, 30},
+    {torvane::MainPart::分组框5, 8, 288, 488, 216},   {torvane::MainPart::运行命令框, 15, 304, 472, 192},
+    {torvane::MainPart::停止, 428, 288, 59, 16},  // at the right end of the run box's caption row, above the box
+};
+
+// The main window's outer size at 96 DPI.
+inline constexpr int kMainOuterWidth = 508, kMainOuterHeight = 539;
+
+}  // namespace e2e
