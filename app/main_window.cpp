@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/job_buttons.h"
+#include "app/publish_button.h"
 #include "app/settings_file.h"
 #include "app/step_buttons.h"
 #include "common/dpi.h"
@@ -77,12 +78,14 @@ struct MenuItem {
     const char* text;
     int command;
     bool visible;
-    enum class Use { Always, WhileBusy, Toggle } use;  // WhileBusy: enabled only while a command runs
+    // WhileBusy: enabled only while a command runs; WhileIdle: grayed while one does.
+    enum class Use { Always, WhileBusy, WhileIdle, Toggle } use;
 };
 
 // The items of the hidden top-level menu "工具".
 constexpr MenuItem kToolsMenu[] = {
     {"生成jsd", kMenu生成jsd, true, MenuItem::Use::Always},
+    {"发布到GitHub", kMenu发布, true, MenuItem::Use::WhileIdle},
     {"停止运行", kMenu停止运行, true, MenuItem::Use::WhileBusy},
     {"总是转码为H.264", kMenu总是转码, true, MenuItem::Use::Toggle},
 };
@@ -269,7 +272,8 @@ void MainWindow::OnCommand(int id) {
     case In(MainPart::生成切片): OnSegmentClicked(*this); break;
     case In(MainPart::停止):
     case kMenu停止运行: StopRun(); break;
-    case kMenu生成jsd: OpenLinkWindow(ReadText(MainPart::保存目录)); break;
+    case kMenu生成jsd: OpenLinkFromMenu(*this); break;
+    case kMenu发布: OnPublishClicked(*this); break;
     case kMenu总是转码: alwaysConvert_ = !alwaysConvert_; break;
     default: break;  // IDOK from Enter: there is no default button
     }
@@ -335,19 +339,25 @@ void MainWindow::OnClose() {
     DestroyWindow(hwnd_);
 }
 
-void MainWindow::StartJob(Job job) {
+void MainWindow::StartJob(Job job, JobDone then) {
     AppState& app = App();
     app.lastCommand = job.command;
     SetTag(MainPart::运行命令框, kOutputTag);
     job.outputs.started = FileTimeNow();
-    RunRequest request{job.command,  job.workingFolder, Join({ProgramFolder(), "\\logs"}), job.logKind,
-                       ToUtf16(job.preface, CP_ACP), job.environment};
+    RunRequest request{job.command,
+                       job.steps,
+                       job.workingFolder,
+                       Join({ProgramFolder(), "\\logs"}),
+                       job.logKind,
+                       ToUtf16(job.preface, CP_ACP),
+                       job.environment};
     HWND box = FindOutputBox();
     run_.reset();  // the last run has ended; its threads are done
     std::shared_ptr<OutputSink> sink;
     run_ = ConsoleRun::Start(request, hwnd_, sink);
     console_->Show(box, sink);
     job_ = std::move(job);
+    afterJob_ = std::move(then);
     percent_.reset();
     phase_ = run_ ? RunPhase::Running : RunPhase::Failed;
     ShowRunState();
@@ -370,6 +380,7 @@ void MainWindow::StopRun() {
     }
     if (!Running()) return;
     run_->Stop();
+    afterJob_ = nullptr;
     phase_ = RunPhase::Stopped;
     RemovePartialOutputs(job_.outputs);
     ShowRunState();
@@ -390,14 +401,19 @@ void MainWindow::OnOutput(WPARAM msg, LPARAM sink) {
 
 void MainWindow::OnRunEnded(ConsoleRun* run) {
     if (run != run_.get() || !Running()) return;  // a stopped run has been dealt with already
-    JobVerdict verdict = JudgeJob(job_, run_->Outcome(), console_->Times());
+    JobVerdict verdict = JudgeJob(job_, run_->Outcome(), console_->Times(), console_->Text());
     phase_ = verdict.phase;
     exitCode_ = verdict.exitCode;
     for (const std::u16string& note : verdict.notes) console_->AddNote(note);
     if (verdict.removeOutputs) RemovePartialOutputs(job_.outputs);
     ShowRunState();
     if (verdict.notice) ShowInfoBox(*verdict.notice);
+    JobDone then = std::move(afterJob_);
+    afterJob_ = nullptr;
+    if (then) then(*this, phase_);
 }
+
+void MainWindow::AddRunNote(const std::u16string& line) { console_->AddNote(line); }
 
 void MainWindow::OnCaptureEnded(CaptureRun* capture) {
     if (capture != capture_.get() || !capture_) return;  // stopped: nothing follows
@@ -500,7 +516,8 @@ void ShowToolsMenu(int, int, WPARAM) {
     HMENU popup = CreatePopupMenu();
     for (const MenuItem& item : kToolsMenu) {
         if (!item.visible) continue;
-        bool enabled = item.use != MenuItem::Use::WhileBusy || w->Busy();
+        bool enabled = (item.use != MenuItem::Use::WhileBusy || w->Busy()) &&
+                       (item.use != MenuItem::Use::WhileIdle || !w->Busy());
         bool checked = item.use == MenuItem::Use::Toggle && w->AlwaysConvert();
         UINT flags = MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED) | (checked ? MF_CHECKED : 0);
         AppendMenuA(popup, flags, static_cast<UINT_PTR>(item.command), item.text);

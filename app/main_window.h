@@ -48,8 +48,12 @@ public:
     bool Running() const { return run_ && phase_ == RunPhase::Running; }
     // Whether a command runs or a look before one is under way; either way no job starts.
     bool Busy() const { return Running() || capture_; }
-    // Runs the job in the run box, which is emptied first, makes its command the last one and copies it.
-    void StartJob(Job job);
+    // Runs the job in the run box, which is emptied first, makes its command the last one and copies it;
+    // `then` gets the state the run ended in, once the run box shows it.
+    using JobDone = std::function<void(MainWindow&, RunPhase)>;
+    void StartJob(Job job, JobDone then = nullptr);
+    // A line of the program's own below the last run's output.
+    void AddRunNote(const std::u16string& line);
     // Runs a program for a look before a job, the run box's caption saying so meanwhile; `then` gets what it
     // printed once it has ended. Stop ends it, and then nothing follows.
     using CaptureDone = std::function<void(MainWindow&, const CaptureResult&)>;
@@ -93,6 +97,7 @@ private:
     // The last run, and what the window shows of it.
     std::unique_ptr<ConsoleRun> run_;
     Job job_;
+    JobDone afterJob_;
     RunPhase phase_ = RunPhase::Idle;
     std::optional<int> percent_;
     unsigned long exitCode_ = 0;

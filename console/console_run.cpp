@@ -60,6 +60,24 @@ std::unique_ptr<ConsoleRun> ConsoleRun::Start(const RunRequest& request, HWND no
 
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     UniqueHandle inRead, inWrite, outRead, outWrite;
+    if (!request.steps.empty()) {
+        if (!CreatePipe(outRead.put(), outWrite.put(), &inheritable, 0)) return nullptr;
+        KeepOwnEnd(outRead.get());
+        run->steps_ = request.steps;
+        run->folder_ = (currentLength > 0 && currentLength < MAX_PATH) ? current : "";
+        run->environment_ = EnvironmentWith(request.environment);
+        run->outWrite_ = std::move(outWrite);
+        UniqueHandle log = CreateRunLog(request.logFolder, request.logKind, run->logPath_);
+        sink = std::make_shared<OutputSink>(notify, log ? ToUtf16(run->logPath_, CP_ACP) : u"", request.preface);
+        run->pump_ = StartOutputPump(sink, std::move(outRead), std::move(log));
+        run->watcher_.reset(CreateThread(nullptr, 0, RunSteps, run.get(), 0, nullptr));
+        if (!run->watcher_) {
+            run->outWrite_.reset();
+            WaitForSingleObject(run->pump_.get(), 10000);
+            return nullptr;
+        }
+        return run;
+    }
     if (!CreatePipe(inRead.put(), inWrite.put(), &inheritable, 0) ||
         !CreatePipe(outRead.put(), outWrite.put(), &inheritable, 0))
         return nullptr;
@@ -142,23 +160,87 @@ DWORD WINAPI ConsoleRun::WatchJob(void* param) {
     DWORD code = 0;
     if (run->ffmpeg_ && !run->exitCode_ && GetExitCodeProcess(run->ffmpeg_.get(), &code) && code != STILL_ACTIVE)
         run->exitCode_ = code;
-    if (GetExitCodeProcess(run->interpreter_.get(), &code) && code != STILL_ACTIVE) run->interpreterExitCode_ = code;
-    // Every writer of the pipe has gone, so the pump reaches its end; the run is over once all is read.
-    WaitForSingleObject(run->pump_.get(), INFINITE);
-    run->ended_ = true;
-    PostMessageA(run->notify_, WM_APP_RUN_ENDED, 0, reinterpret_cast<LPARAM>(run));
+    run->Finish();
+    return 0;
+}
+
+// Every writer of the pipe has gone, so the pump reaches its end; the run is over once all is read.
+void ConsoleRun::Finish() {
+    WaitForSingleObject(pump_.get(), INFINITE);
+    ended_ = true;
+    PostMessageA(notify_, WM_APP_RUN_ENDED, 0, reinterpret_cast<LPARAM>(this));
+}
+
+bool ConsoleRun::StartStep(const RunStep& step, UniqueHandle& process) {
+    // Shown as a console shows a command before its output; in UTF-8, which the run box reads whatever the
+    // code pages.
+    Text shown = Join({FromUtf16(ToUtf16(step.shown, CP_ACP), CP_UTF8), "\r\n"});
+    DWORD written = 0;
+    WriteFile(outWrite_.get(), shown.data(), static_cast<DWORD>(shown.size()), &written, nullptr);
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    // Nothing to read: a program that asks for input (a login) gets the end of it at once.
+    UniqueHandle nothing(CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                     OPEN_EXISTING, 0, nullptr));
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    startup.hStdInput = nothing.get();
+    startup.hStdOutput = outWrite_.get();
+    startup.hStdError = outWrite_.get();
+    startup.wShowWindow = SW_HIDE;
+    Text commandLine = Join({"\"", step.program, "\" ", step.arguments});
+    PROCESS_INFORMATION child{};
+    if (!CreateProcessA(step.program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                        CREATE_SUSPENDED | CREATE_NO_WINDOW, environment_.empty() ? nullptr : environment_.data(),
+                        folder_.empty() ? nullptr : folder_.c_str(), &startup, &child)) {
+        Text failed = Join({FromUtf16(ToUtf16(Join({"无法启动 ", step.program}), CP_ACP), CP_UTF8), "\r\n"});
+        WriteFile(outWrite_.get(), failed.data(), static_cast<DWORD>(failed.size()), &written, nullptr);
+        return false;
+    }
+    UniqueHandle mainThread(child.hThread);
+    process.reset(child.hProcess);
+    // Suspended until it is in the job, so that nothing it starts escapes the job.
+    if (!AssignProcessToJobObject(job_.get(), child.hProcess)) {
+        TerminateProcess(child.hProcess, 1);
+        return false;
+    }
+    ResumeThread(mainThread.get());
+    return true;
+}
+
+DWORD WINAPI ConsoleRun::RunSteps(void* param) {
+    auto* run = static_cast<ConsoleRun*>(param);
+    std::optional<size_t> current = 0;
+    while (current && !run->stopping_) {
+        UniqueHandle process;
+        if (!run->StartStep(run->steps_[*current], process)) break;
+        run->ffmpegRan_ = true;
+        WaitForSingleObject(process.get(), INFINITE);
+        DWORD code = 0;
+        if (run->stopping_ || !GetExitCodeProcess(process.get(), &code)) break;
+        StepOutcome next = NextStep(run->steps_, *current, code);
+        run->exitCode_ = next.failed ? code : 0;
+        current = next.next;
+    }
+    // The steps' own copies are gone with them; once the run's is closed too, the pump reads to the end.
+    run->outWrite_.reset();
+    run->Finish();
     return 0;
 }
 
 void ConsoleRun::Stop() {
+    stopping_ = true;
     TerminateJobObject(job_.get(), 1);
     WaitForSingleObject(watcher_.get(), 10000);
 }
 
-RunOutcome ConsoleRun::Outcome() const { return {ffmpegRan_, exitCode_, interpreterExitCode_}; }
+RunOutcome ConsoleRun::Outcome() const { return {ffmpegRan_, exitCode_}; }
 
 ConsoleRun::~ConsoleRun() {
-    if (!ended_) TerminateJobObject(job_.get(), 1);
+    if (!ended_) {
+        stopping_ = true;
+        TerminateJobObject(job_.get(), 1);
+    }
     // The watcher uses this object until its last step; it ends once the killed processes are gone.
     if (watcher_) WaitForSingleObject(watcher_.get(), INFINITE);
 }

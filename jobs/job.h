@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "console/run_steps.h"
 
 namespace torvane {
 
@@ -23,8 +24,9 @@ struct JobOutputs {
 
 struct Job {
     JobOutputs outputs;
-    Text command;        // one line for the interpreter
-    Text workingFolder;  // the interpreter's working folder
+    Text command;        // one line for the interpreter; for steps, what they run, a line each (the clipboard's)
+    std::vector<RunStep> steps;  // instead of the interpreter: these programs, one after another
+    Text workingFolder;  // the interpreter's (or the steps') working folder
     Text logKind;        // the kind in the log's name: "ts", "hls", "git"
     Text preface;        // Torvane's own first line of the run box; none when empty
     std::vector<std::pair<Text, Text>> environment;  // set for the interpreter on top of Torvane's own
