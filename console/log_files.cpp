@@ -25,7 +25,7 @@ std::optional<LogName> ParseLogName(const Text& name) {
     std::string_view rest = s.substr(16, s.size() - 20);
     size_t dash = rest.find('-');
     std::string_view kind = rest.substr(0, dash);
-    if (kind != "ts" && kind != "hls") return std::nullopt;
+    if (kind != "ts" && kind != "hls" && kind != "git") return std::nullopt;
     long long n = 1;
     if (dash != std::string_view::npos) {
         std::string_view digits = rest.substr(dash + 1);

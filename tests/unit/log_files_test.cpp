@@ -17,4 +17,7 @@ TEST(LogFiles, OnlyTheOldestOfOurOwnLogsGo) {
     EXPECT_EQ(LogsToDelete(names, 3), (TextList{"20251231-235959-hls.log", "20260102-030405-ts.log"}));
     EXPECT_TRUE(LogsToDelete(names, 20).empty());
     EXPECT_EQ(LogsToDelete(names, 0).size(), 5u);
+    // A publication's log counts among them.
+    names.push_back("20250101-000000-git.log");
+    EXPECT_EQ(LogsToDelete(names, 5), (TextList{"20250101-000000-git.log"}));
 }

@@ -1,0 +1,57 @@
+// "发布到GitHub": the playlist and the segments of the video, published with the user's own Git. Pure: what
+// git says is read here, and the publication's steps and advice are composed here.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "common/text.h"
+#include "console/run_steps.h"
+#include "jobs/job.h"
+
+namespace torvane {
+
+struct GitHubRepository {
+    Text user, repository;
+};
+
+// The user and repository of a remote URL on GitHub: https://github.com/U/R (".git" and a "/" after it
+// allowed, a user name before the host too), git@github.com:U/R and ssh://git@github.com/U/R. None for another
+// host or another form.
+std::optional<GitHubRepository> ParseGitHubRemote(std::string_view url);
+
+// The folder's place in its work tree as "git rev-parse --is-inside-work-tree --show-prefix" prints it
+// ("true", then "videos/hls/"), with "/" between folders and none at the end: empty at the top. None when git
+// says the folder is not in a work tree.
+std::optional<Text> WorkTreeDirectory(std::string_view revParseOutput);
+
+// Of the folders of a GitHub Desktop installation ("app-3.1.2"), the newest version's; empty when there is
+// none.
+Text NewestAppFolder(const TextList& names);
+
+// A file name as a Git pathspec that matches it alone: *, ? and [ are put in brackets.
+Text GlobLiteral(std::string_view name);
+
+// The steps of a publication, run in the output folder with git at `git`: stage exactly the playlist and the
+// video's segments (their deletions included, and also when an ignore file names them); see whether that
+// changed anything; commit it as "发布 <video>" if it did, with those files alone; push the branch to origin.
+// The segments are named by a pattern, never one by one. `prompt` is the folder as the box shows it before each
+// step. None when a name cannot be put into a command line.
+std::optional<std::vector<RunStep>> PublishSteps(const Text& git, const Text& prompt, const Text& playlistFile,
+                                                 const Text& videoName);
+
+// What the segments' sizes mean for a publication: GitHub refuses a file over 100 MB; the CDN serves none over
+// 20 MB, which the user may still want to publish.
+enum class SizeCheck { Fine, OverCdnLimit, OverGitHubLimit };
+SizeCheck CheckSizes(const std::vector<uint64_t>& sizes);
+
+// The job that runs the steps in the output folder. Git is told never to ask for a login on the console, which
+// no one would see, and to speak English, which the advice reads.
+Job PublishJob(std::vector<RunStep> steps, const Text& folder, const Text& videoName);
+
+// The line of advice for a publication that failed, from what git printed (in English, as Torvane has it
+// print): no Git identity, a push rejected because the remote has commits of its own, not logged in. None for
+// anything else.
+std::optional<Text> PublishAdvice(std::string_view output);
+
+}  // namespace torvane
