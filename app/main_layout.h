@@ -40,5 +40,6 @@ inline constexpr int kMainPartCount = static_cast<int>(MainPart::停止) - kFirs
 inline constexpr int kMenu生成jsd = 201;
 inline constexpr int kMenu停止运行 = 202;
 inline constexpr int kMenu总是转码 = 203;
+inline constexpr int kMenu发布 = 204;
 
 }  // namespace torvane

@@ -25,4 +25,12 @@ inline constexpr UINT WM_APP_RUN_ENDED = WM_APP + 3;
 // that is no longer the window's current capture is ignored. Nothing is to be freed.
 inline constexpr UINT WM_APP_CAPTURE_ENDED = WM_APP + 4;
 
+// Posted by a link check's worker to the link window after each segment it has asked for. wParam: the
+// segments asked for so far. lParam: how many the playlist lists. Nothing is to be freed.
+inline constexpr UINT WM_APP_CHECK_PROGRESS = WM_APP + 5;
+
+// Posted once by a link check's worker when it has its answer. wParam: 0. lParam: the LinkCheck*, which the
+// link window owns; one that is no longer the window's current check is ignored. Nothing is to be freed.
+inline constexpr UINT WM_APP_CHECK_ENDED = WM_APP + 6;
+
 }  // namespace torvane

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "common/ui.h"
+#include "jobs/publish.h"
 #include "jobs/segment_report.h"
 #include "jobs/ts_path.h"
 
@@ -132,7 +133,19 @@ TextList OldSegmentOutputs(const Text& folder, const Text& playlistFile, const T
     return names;
 }
 
-JobVerdict JudgeJob(const Job& job, const RunOutcome& outcome, const RunTimes& times) {
+std::optional<std::vector<uint64_t>> CompleteSegments(const Text& folder, const Text& playlistFile) {
+    Text playlist = ReadSmallFile(Join({folder, "\\", playlistFile}));
+    if (!PlaylistComplete(playlist)) return std::nullopt;
+    std::vector<uint64_t> sizes;
+    for (const PlaylistEntry& entry : ReadPlaylist(playlist)) {
+        unsigned long long size = 0;
+        if (!FileSize(SegmentPath(folder, entry.uri), size) || size == 0) return std::nullopt;
+        sizes.push_back(size);
+    }
+    return sizes;
+}
+
+JobVerdict JudgeJob(const Job& job, const RunOutcome& outcome, const RunTimes& times, std::u16string_view output) {
     JobVerdict verdict;
     const JobOutputs& outputs = job.outputs;
     if (!outcome.ffmpegRan) {
@@ -145,6 +158,8 @@ JobVerdict JudgeJob(const Job& job, const RunOutcome& outcome, const RunTimes& t
     } else if (outputs.kind == JobOutputs::Kind::Segments) {
         JudgeSegments(outputs, times, verdict);
     }
+    if (outputs.kind == JobOutputs::Kind::Publish && verdict.phase != RunPhase::Done)
+        if (auto advice = PublishAdvice(FromUtf16(output, CP_UTF8))) verdict.notes.push_back(ToUtf16(*advice, CP_ACP));
     // "2.切片" must never cut a TS that did not end well.
     verdict.removeOutputs = outputs.kind == JobOutputs::Kind::Ts && verdict.phase != RunPhase::Done;
     return verdict;

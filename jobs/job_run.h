@@ -27,7 +27,13 @@ struct JobVerdict {
 // TS's duration. ExitCode when the program exited with another code; Failed when none ran or the result is not
 // whole. A TS job that did not end well removes its TS. A segmentation that ended well sums up its segments
 // and gives the notice for segments the CDN will not serve or that came out uneven.
-JobVerdict JudgeJob(const Job& job, const RunOutcome& outcome, const RunTimes& times);
+// A publication is Done when every step went well; else ExitCode with git's code, and a line of advice when
+// `output` (the run box's text) shows one of the usual causes.
+JobVerdict JudgeJob(const Job& job, const RunOutcome& outcome, const RunTimes& times, std::u16string_view output);
+
+// The sizes of the segments a complete playlist in `folder` lists (it ends with #EXT-X-ENDLIST), when every one
+// is there and not empty; none otherwise.
+std::optional<std::vector<uint64_t>> CompleteSegments(const Text& folder, const Text& playlistFile);
 
 // The names of an earlier segmentation's files in `folder`: the playlist file and every videoName + 3 digits +
 // ".ts" (the extension in any letter case).

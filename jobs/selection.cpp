@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/ui.h"
+#include "jobs/publish.h"
 #include "jobs/ts_path.h"
 
 namespace torvane {
@@ -116,6 +117,46 @@ Text FindFfmpegFolder(const Text& programFolder) {
 }
 
 bool HoldsFfmpeg(const Text& folder) { return !FfmpegExe(folder).empty(); }
+
+namespace {
+
+Text Variable(const char* name) {
+    char value[MAX_PATH] = {};
+    DWORD length = GetEnvironmentVariableA(name, value, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? Text(value) : Text();
+}
+
+// The names of the folders in `folder` that match `pattern`.
+TextList Folders(const Text& folder, const char* pattern) {
+    TextList names;
+    WIN32_FIND_DATAA data;
+    HANDLE found = FindFirstFileA(Join({folder, "\\", pattern}).c_str(), &data);
+    if (found == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) names.push_back(data.cFileName);
+    } while (FindNextFileA(found, &data));
+    FindClose(found);
+    return names;
+}
+
+}  // namespace
+
+Text FindGit() {
+    for (const Text& folder : PathFolders())
+        if (IsFile(Join({folder, "\\git.exe"}))) return Join({folder, "\\git.exe"});
+    Text programFiles = Variable("ProgramFiles"), localAppData = Variable("LOCALAPPDATA");
+    TextList candidates;
+    if (!programFiles.empty()) candidates.push_back(Join({programFiles, "\\Git\\cmd\\git.exe"}));
+    if (!localAppData.empty()) {
+        candidates.push_back(Join({localAppData, "\\Programs\\Git\\cmd\\git.exe"}));
+        Text desktop = Join({localAppData, "\\GitHubDesktop"});
+        Text newest = NewestAppFolder(Folders(desktop, "app-*"));
+        if (!newest.empty()) candidates.push_back(Join({desktop, "\\", newest, "\\resources\\app\\git\\cmd\\git.exe"}));
+    }
+    for (const Text& git : candidates)
+        if (IsFile(git)) return git;
+    return "";
+}
 
 Text FfmpegExe(const Text& folder) {
     if (HasFfmpegExe(folder)) return Join({WithoutTrailingSlash(folder), "\\ffmpeg.exe"});

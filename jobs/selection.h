@@ -39,4 +39,9 @@ Text FfmpegExe(const Text& folder);
 // Whether there is such an ffmpeg.exe.
 bool HoldsFfmpeg(const Text& folder);
 
+// The user's git.exe: the first on PATH, else Git for Windows' in %ProgramFiles%\Git\cmd or
+// %LOCALAPPDATA%\Programs\Git\cmd, else the one the newest GitHub Desktop brings
+// (%LOCALAPPDATA%\GitHubDesktop\app-<version>\resources\app\git\cmd). Empty when there is none.
+Text FindGit();
+
 }  // namespace torvane

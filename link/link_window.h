@@ -1,4 +1,5 @@
-// The window that composes the CDN link of a playlist and copies it.
+// The window that composes the CDN link of a playlist kept in a GitHub repository: it copies the link, checks
+// that it answers, and copies a player for it.
 #pragma once
 
 #include <windows.h>
@@ -7,14 +8,23 @@
 
 namespace torvane {
 
-// Opens the link window modal for the whole program and returns once it has closed. While it is open, a second
-// request restores or activates it. The user and repository boxes show what was copied last; the directory box
-// starts with the last folder name of `outputFolder` (the main window's 保存目录).
-void OpenLinkWindow(const Text& outputFolder);
+// What the window opens with (texts in the ANSI code page).
+struct LinkWindowStart {
+    HWND owner = nullptr;  // the program's hidden owner window, so that the window has no taskbar button
+    Text user, repository, directory, version;
+    Text playlistName;  // the main window's m3u8名称: the link names its playlist
+    Text cdnBase;       // the base last used; empty: the default CDN host
+};
 
-// Click of 按钮1: composes the link from the three boxes and copies it, and remembers the user and repository;
-// silent when a box is empty.
-void CopyCdnLink(HWND linkWindow);
+// What to remember of the window: the user, repository and CDN base of the last link it composed. Empty when
+// none was composed.
+struct LinkWindowUse {
+    Text user, repository, cdnBase;
+};
+
+// Opens the link window modal for the whole program and returns once it has closed. While it is open, a second
+// request restores or activates it (and returns nothing to remember).
+LinkWindowUse OpenLinkWindow(const LinkWindowStart& start);
 
 bool RegisterLinkWindowClass(HINSTANCE instance);
 

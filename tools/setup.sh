@@ -6,7 +6,7 @@ torvane_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 torvane_build=$torvane_root/build
 
 torvane_packages=(cmake make g++ googletest libgtest-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine wine64 xvfb xauth x11-utils locales fonts-wqy-microhei ffmpeg imagemagick chromium)
+  wine wine64 xvfb xauth x11-utils locales fonts-wqy-microhei ffmpeg imagemagick chromium git)
 
 ensure_packages() {
   local missing=()

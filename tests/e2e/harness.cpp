@@ -82,8 +82,8 @@ struct ReporterInstaller {
 }  // namespace
 
 const TestPaths& Paths() {
-    static TestPaths paths{EnvPath("TORVANE_EXE"), EnvPath("TORVANE_FAKE_FFMPEG"), EnvPath("TORVANE_REAL_FFMPEG"),
-                           EnvPath("TORVANE_FIXTURES"), "C:\\tt"};
+    static TestPaths paths{EnvPath("TORVANE_EXE"),      EnvPath("TORVANE_FAKE_FFMPEG"), EnvPath("TORVANE_REAL_FFMPEG"),
+                           EnvPath("TORVANE_FIXTURES"), "C:\\tt",                   EnvPath("TORVANE_GIT_RELAY")};
     return paths;
 }
 
@@ -104,6 +104,8 @@ static void RemoveTree(const std::string& path) {
     }
     RemoveDirectoryA(path.c_str());
 }
+
+void RemoveFolder(const std::string& path) { RemoveTree(path); }
 
 std::string FreshFolder(const std::string& name) {
     CreateDirectoryA(Paths().root.c_str(), nullptr);
@@ -282,6 +284,79 @@ void DropFiles(DWORD pid, POINT screen, const std::vector<std::string>& names) {
     PostMessageA(target, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
 }
 
+ProgramResult RunProgram(const std::string& commandLine, const std::string& folder) {
+    ProgramResult result;
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    CreatePipe(&read, &write, &inheritable, 0);
+    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = si.hStdError = write;
+    PROCESS_INFORMATION pi{};
+    std::string line = commandLine;
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, folder.c_str(), &si,
+                        &pi)) {
+        CloseHandle(read);
+        CloseHandle(write);
+        result.exitCode = 9009;
+        return result;
+    }
+    CloseHandle(write);
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got > 0) result.output.append(buffer, got);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    GetExitCodeProcess(pi.hProcess, &result.exitCode);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    CloseHandle(read);
+    return result;
+}
+
+std::string UnixPath(const std::string& path) {
+    using UnixName = char*(CDECL*)(const wchar_t*);
+    auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    std::wstring wide(path.size() + 1, L'\0');
+    wide.resize(static_cast<size_t>(
+        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), static_cast<int>(wide.size())) - 1));
+    char* name = unixName ? unixName(wide.c_str()) : nullptr;
+    std::string out = name ? name : "";
+    if (name) HeapFree(GetProcessHeap(), 0, name);
+    return out;
+}
+
+std::string GitRelayFolder() {
+    static std::string folder;
+    if (folder.empty()) {
+        folder = FreshFolder("gitbin");
+        CopyFileTo(Paths().gitRelay, folder + "\\git.exe");
+        WriteFileBytes(folder + "\\relay.env",
+                       "GIT_CONFIG_GLOBAL=" + UnixPath(Paths().root + "\\gitconfig") + "\nGIT_CONFIG_NOSYSTEM=1\n");
+    }
+    return folder;
+}
+
+ProgramResult Git(const std::string& folder, const std::vector<std::string>& args) {
+    std::string line = "\"" + GitRelayFolder() + "\\git.exe\"";
+    for (const std::string& a : args) line += " \"" + a + "\"";
+    return RunProgram(line, folder);
+}
+
+std::string CdnFolder(const std::string& name) {
+    CreateDirectoryA((Paths().root + "\\cdn").c_str(), nullptr);
+    return FreshFolder("cdn\\" + name);
+}
+
+std::string CdnBase() {
+    std::string port;
+    WaitFor([&] { return !(port = ReadFileBytes(Paths().root + "\\cdn-port.txt")).empty(); }, 10000);
+    return "http://127.0.0.1:" + port;
+}
+
 void* CopyIntoProcess(DWORD pid, const void* data, size_t size) {
     HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
     if (!process) return nullptr;
@@ -374,6 +449,7 @@ DWORD WINAPI Torvane::DebugLoop(void* param) {
     }
     CloseHandle(pi.hThread);
     self->process_ = pi.hProcess;
+    for (auto& [name, value] : self->saved_) SetEnvironmentVariableA(name.c_str(), value ? value->c_str() : nullptr);
     self->pid_ = pi.dwProcessId;
     SetEvent(self->started_);
     for (;;) {
@@ -415,6 +491,13 @@ DWORD WINAPI Torvane::DebugLoop(void* param) {
 }
 
 void Torvane::Start() {
+    // Torvane inherits the driver's environment: the variables it is to have are set for the moment it starts.
+    for (auto& [name, value] : environment_) {
+        char old[32768];
+        DWORD n = GetEnvironmentVariableA(name.c_str(), old, sizeof old);
+        saved_.push_back({name, n > 0 && n < sizeof old ? std::optional<std::string>(old) : std::nullopt});
+        SetEnvironmentVariableA(name.c_str(), value.c_str());
+    }
     started_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     loopThread_ = CreateThread(nullptr, 0, DebugLoop, this, 0, nullptr);
     WaitForSingleObject(started_, 30000);

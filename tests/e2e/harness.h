@@ -24,11 +24,14 @@ struct TestPaths {
     std::string realFfmpegFolder;  // holds ffmpeg.exe; empty when not fetched
     std::string fixtures;          // the test videos
     std::string root;              // a scratch folder for this run
+    std::string gitRelay;          // git_relay.exe
 };
 const TestPaths& Paths();
 
 // A new, empty folder under the scratch root.
 std::string FreshFolder(const std::string& name);
+// Removes a folder and all it holds.
+void RemoveFolder(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 std::string ReadFileBytes(const std::string& path);
 bool PathExists(const std::string& path);
@@ -77,6 +80,27 @@ inline std::string SavedIni(const std::string& ffmpegFolder, const std::string& 
 // Processes of that program name (any folder) alive on the machine.
 int LiveProcesses(const char* exeName);
 
+// A program run to its end with its output captured (standard output and error), in `folder`.
+struct ProgramResult {
+    DWORD exitCode = 0;
+    std::string output;
+};
+ProgramResult RunProgram(const std::string& commandLine, const std::string& folder);
+
+// A Windows path as Linux sees it.
+std::string UnixPath(const std::string& path);
+
+// A folder holding the tests' git.exe (git_relay.exe, which hands each call to Debian's git) under that name,
+// made once; git runs with the tests' own configuration (C:\tt\gitconfig, written by the tests).
+std::string GitRelayFolder();
+// Runs git with these arguments (each put in quotes as needed) in `folder`, through the relay.
+ProgramResult Git(const std::string& folder, const std::vector<std::string>& args);
+
+// The CDN's folders (served by cdn_server.mjs, which the wrapper starts for the groups that need it): a fresh
+// folder under C:\tt\cdn, and its base, "http://127.0.0.1:<port>".
+std::string CdnFolder(const std::string& name);
+std::string CdnBase();
+
 // A fake ffmpeg folder: fake_ffmpeg.exe as ffmpeg.exe and the script it follows.
 std::string FakeFfmpegFolder(const std::string& name, const std::string& script);
 struct FakeCall {
@@ -95,6 +119,8 @@ public:
     // Copies torvane.exe into a fresh folder and, when given, writes pz.ini there.
     explicit Torvane(const std::string& name, const std::optional<std::string>& ini = std::nullopt);
     ~Torvane();
+    // An environment variable for Torvane, set before Start (PATH, ProgramFiles, LOCALAPPDATA ...).
+    void SetEnvironment(const std::string& name, const std::string& value) { environment_.push_back({name, value}); }
 
     const std::string& folder() const { return folder_; }
     DWORD pid() const { return pid_; }
@@ -156,6 +182,8 @@ private:
     mutable CRITICAL_SECTION lock_;
     std::vector<std::string> debugStrings_;
     std::optional<DWORD> exitCode_;
+    std::vector<std::pair<std::string, std::string>> environment_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;  // the driver's own, given back
 };
 
 // Chooses the last item of an open popup menu (class #32768) with the keyboard: Up, then Enter. (Under Wine a

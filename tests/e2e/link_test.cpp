@@ -1,4 +1,5 @@
-// The CDN link window, opened from the right-click menu.
+// The CDN link window, opened from the right-click menu: the link it composes and copies, the CDN's host, the
+// player it copies, and the check of the link against the CDN on loopback (cdn_server.mjs).
 #include "tests/e2e/harness.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,27 @@ HWND Part(HWND link, LinkPart part) { return GetDlgItem(link, static_cast<int>(p
 
 // Right click on the window's empty area, then "生成jsd" in the popup.
 HWND OpenLink(Torvane& app) {
-    SetForegroundWindow(app.Main());
-    RECT group = WindowRect(app.Part(MainPart::分组框1));
-    RightClickAt({group.left + 200, group.top + 57});
-    HWND popup = app.WaitWindow("#32768", nullptr, 5000);
+    HWND popup = app.OpenToolsMenu();
     if (!popup) return nullptr;
     PressKey(popup, VK_DOWN);
     PressKey(popup, VK_RETURN);
     return app.WaitWindow(torvane::kLinkWindowClass, nullptr, 5000);
+}
+
+void Fill(HWND link, const char* user, const char* repo, const char* dir, const char* version = "",
+          const char* cdn = "cdn.jsdelivr.net") {
+    SetWindowTextRemote(Part(link, LinkPart::编辑框1), user);
+    SetWindowTextRemote(Part(link, LinkPart::编辑框2), repo);
+    SetWindowTextRemote(Part(link, LinkPart::编辑框3), dir);
+    SetWindowTextRemote(Part(link, LinkPart::编辑框4), version);
+    SetWindowTextRemote(Part(link, LinkPart::组合框1), cdn);
+}
+
+std::string Status(HWND link) { return WindowText(Part(link, LinkPart::透明标签4)); }
+
+void CloseLink(HWND link) {
+    PostMessageA(link, WM_SYSCOMMAND, SC_CLOSE, 0);
+    WaitFor([&] { return !IsWindow(link); });
 }
 
 }  // namespace
@@ -28,46 +42,57 @@ HWND OpenLink(Torvane& app) {
 TEST(LinkWindow, ComposesAndCopiesTheLink) {
     Torvane app("link");
     app.Start();
-    app.SetText(MainPart::m3u8名称, "other");  // changes nothing in the link
+    app.SetText(MainPart::m3u8名称, "index");  // the link names the playlist the segmentation made
     HWND link = OpenLink(app);
     ASSERT_NE(link, nullptr) << "no link window";
     EXPECT_EQ(WindowText(link), "生成JSD链接");
     RECT r = WindowRect(link);
     EXPECT_EQ(r.right - r.left, 380);
-    EXPECT_EQ(r.bottom - r.top, 250);
+    EXPECT_EQ(r.bottom - r.top, 370);
     EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - 380) / 2);
-    EXPECT_EQ(r.top, (GetSystemMetrics(SM_CYSCREEN) - 250) / 2);
+    EXPECT_EQ(r.top, (GetSystemMetrics(SM_CYSCREEN) - 370) / 2);
     EXPECT_FALSE(GetWindowLongA(link, GWL_STYLE) & WS_MAXIMIZEBOX);
     EXPECT_FALSE(IsWindowEnabled(app.Main())) << "the main window must be disabled while the link window is open";
-    EXPECT_EQ(WindowText(Part(link, LinkPart::按钮1)), "生成并复制");
+    struct TextCase {
+        LinkPart part;
+        const char* text;
+    } texts[] = {{LinkPart::按钮1, "生成并复制"},       {LinkPart::按钮2, "检查链接"},
+                 {LinkPart::按钮3, "复制播放代码"},     {LinkPart::透明标签5, "版本："},
+                 {LinkPart::透明标签6, "CDN地址："},    {LinkPart::组合框1, "cdn.jsdelivr.net"},
+                 {LinkPart::编辑框4, ""},               {LinkPart::透明标签4, ""}};
+    for (const TextCase& t : texts) EXPECT_EQ(WindowText(Part(link, t.part)), t.text) << static_cast<int>(t.part);
 
     struct Case {
-        const char *user, *repo, *dir, *tail;
+        const char *user, *repo, *dir, *version, *tail;
     } cases[] = {
-        {"alice", "videos", "hls", "alice/videos/hls/playlist.m3u8"},
-        {" ", "videos", "hls", "%20/videos/hls/playlist.m3u8"},
-        {"alice", "videos", "a/b", "alice/videos/a/b/playlist.m3u8"},
-        {"alice", "videos", "视频/", "alice/videos/%E8%A7%86%E9%A2%91//playlist.m3u8"},
+        {"alice", "videos", "hls", "", "alice/videos/hls/index.m3u8"},
+        {" ", "videos", "hls", "", "%20/videos/hls/index.m3u8"},
+        {"alice", "videos", "a/b", "", "alice/videos/a/b/index.m3u8"},
+        {"alice", "videos", "视频/", "", "alice/videos/%E8%A7%86%E9%A2%91//index.m3u8"},
+        // At the repository's top; pinned to a commit, a tag or a branch.
+        {"alice", "videos", "", "", "alice/videos/index.m3u8"},
+        {"alice", "videos", "hls", "v1.0", "alice/videos@v1.0/hls/index.m3u8"},
+        {"alice", "videos", "hls", "0123456789abcdef0123456789abcdef01234567",
+         "alice/videos@0123456789abcdef0123456789abcdef01234567/hls/index.m3u8"},
     };
     for (const Case& c : cases) {
-        SetWindowTextRemote(Part(link, LinkPart::编辑框1), c.user);
-        SetWindowTextRemote(Part(link, LinkPart::编辑框2), c.repo);
-        SetWindowTextRemote(Part(link, LinkPart::编辑框3), c.dir);
+        Fill(link, c.user, c.repo, c.dir, c.version);
         SetClipboardText(kSentinel);
         Click(Part(link, LinkPart::按钮1));
         EXPECT_TRUE(WaitFor([&] { return ClipboardText() == std::string("https://cdn.jsdelivr.net/gh/") + c.tail; }))
             << ClipboardText();
-        EXPECT_EQ(WindowText(Part(link, LinkPart::透明标签4)), "生成链接并复制成功");
+        EXPECT_EQ(Status(link), "生成链接并复制成功");
     }
 
-    for (LinkPart empty : {LinkPart::编辑框1, LinkPart::编辑框2, LinkPart::编辑框3}) {
-        for (LinkPart box : {LinkPart::编辑框1, LinkPart::编辑框2, LinkPart::编辑框3})
-            SetWindowTextRemote(Part(link, box), box == empty ? "" : "x");
+    // Without a user or a repository nothing happens, as ever.
+    for (LinkPart empty : {LinkPart::编辑框1, LinkPart::编辑框2}) {
+        Fill(link, "x", "x", "x");
+        SetWindowTextRemote(Part(link, empty), "");
         SetClipboardText(kSentinel);
         Click(Part(link, LinkPart::按钮1));
         Sleep(400);
         EXPECT_EQ(ClipboardText(), kSentinel) << "box " << static_cast<int>(empty);
-        EXPECT_EQ(WindowText(Part(link, LinkPart::透明标签4)), "生成链接并复制成功");  // never cleared while open
+        EXPECT_EQ(Status(link), "生成链接并复制成功");  // never cleared while open
         EXPECT_EQ(app.FindWindowOf("#32770", nullptr), nullptr) << "no notice for an empty box";
     }
 
@@ -78,14 +103,13 @@ TEST(LinkWindow, ComposesAndCopiesTheLink) {
     EXPECT_EQ(ClipboardText(), kSentinel);
     EXPECT_TRUE(app.Running());
 
-    // The user and repository of the last copied link are remembered; the directory comes from 保存目录.
+    // The user and repository of the last link composed are remembered; the directory comes from 保存目录.
     HWND again = OpenLink(app);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(WindowText(Part(again, LinkPart::编辑框1)), "alice");
     EXPECT_EQ(WindowText(Part(again, LinkPart::编辑框2)), "videos");
-    for (LinkPart p : {LinkPart::编辑框3, LinkPart::透明标签4}) EXPECT_EQ(WindowText(Part(again, p)), "");
-    PostMessageA(again, WM_SYSCOMMAND, SC_CLOSE, 0);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindow(again); }));
+    for (LinkPart p : {LinkPart::编辑框3, LinkPart::编辑框4, LinkPart::透明标签4}) EXPECT_EQ(WindowText(Part(again, p)), "");
+    CloseLink(again);
     app.Close();
     EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
 }
@@ -106,8 +130,7 @@ TEST(LinkWindow, TheLinkIsAUrlAndTheNamesAreRemembered) {
         return ClipboardText() ==
                "https://cdn.jsdelivr.net/gh/%E5%BC%A0%E4%B8%89/my%20videos/%E8%BE%93%E5%87%BA%20hls/playlist.m3u8";
     })) << ClipboardText();
-    PostMessageA(link, WM_SYSCOMMAND, SC_CLOSE, 0);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindow(link); }));
+    CloseLink(link);
     app.Close();
     EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
 
@@ -115,6 +138,7 @@ TEST(LinkWindow, TheLinkIsAUrlAndTheNamesAreRemembered) {
     std::string ini = ReadFileBytes(app.folder() + "\\pz.ini");
     EXPECT_NE(ini.find("用户名=张三"), std::string::npos) << ini;
     EXPECT_NE(ini.find("仓库=my videos"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("CDN地址=https://cdn.jsdelivr.net"), std::string::npos) << ini;
     EXPECT_NE(ini.find("[OTHER]\r\nkeep=1"), std::string::npos) << ini;
     Torvane next("link-remember-next", ini);
     next.Start();
@@ -123,4 +147,120 @@ TEST(LinkWindow, TheLinkIsAUrlAndTheNamesAreRemembered) {
     EXPECT_EQ(WindowText(Part(again, LinkPart::编辑框1)), "张三");
     EXPECT_EQ(WindowText(Part(again, LinkPart::编辑框2)), "my videos");
     EXPECT_EQ(WindowText(Part(again, LinkPart::编辑框3)), "输出 hls");  // 保存目录 is remembered too
+}
+
+TEST(LinkWindow, TheCdnHostAndThePlayer) {
+    Torvane app("link-cdn");
+    app.Start();
+    HWND link = OpenLink(app);
+    ASSERT_NE(link, nullptr);
+    // The list holds the CDN's hosts; one chosen (or typed) becomes the link's base.
+    HWND combo = Part(link, LinkPart::组合框1);
+    EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 4);
+    SendMessageA(combo, CB_SETCURSEL, 1, 0);
+    EXPECT_EQ(WindowText(combo), "fastly.jsdelivr.net");
+    Fill(link, "alice", "videos", "hls", "abc", "fastly.jsdelivr.net");
+    Click(Part(link, LinkPart::按钮1));
+    EXPECT_TRUE(WaitFor([&] { return ClipboardText() == "https://fastly.jsdelivr.net/gh/alice/videos@abc/hls/playlist.m3u8"; }))
+        << ClipboardText();
+
+    // A base that is none: the status line says so, and nothing is copied.
+    for (const char* bad : {"ftp://cdn.jsdelivr.net", "https://cdn.jsdelivr.net/gh", "cdn jsdelivr", ""}) {
+        SetWindowTextRemote(combo, bad);
+        SetClipboardText(kSentinel);
+        for (LinkPart button : {LinkPart::按钮1, LinkPart::按钮2, LinkPart::按钮3}) {
+            SetWindowTextRemote(Part(link, LinkPart::透明标签4), "");
+            Click(Part(link, button));
+            EXPECT_TRUE(WaitFor([&] { return Status(link) == "CDN地址无效"; })) << bad;
+        }
+        EXPECT_EQ(ClipboardText(), kSentinel) << bad;
+    }
+
+    // The player: hls.js from the same CDN, and the link.
+    SetWindowTextRemote(combo, "http://127.0.0.1:8080/");
+    Click(Part(link, LinkPart::按钮3));
+    EXPECT_TRUE(WaitFor([&] { return Status(link) == "播放代码已复制"; }));
+    std::string html = ClipboardText();
+    EXPECT_NE(html.find("<video "), std::string::npos) << html;
+    EXPECT_NE(html.find("src=\"http://127.0.0.1:8080/npm/hls.js@1/dist/hls.min.js\""), std::string::npos) << html;
+    EXPECT_NE(html.find("'http://127.0.0.1:8080/gh/alice/videos@abc/hls/playlist.m3u8'"), std::string::npos) << html;
+    CloseLink(link);
+    app.Close();
+    ASSERT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+    std::string ini = ReadFileBytes(app.folder() + "\\pz.ini");
+    EXPECT_NE(ini.find("CDN地址=http://127.0.0.1:8080\r\n"), std::string::npos) << ini;
+
+    // A host of the list shows as the list has it.
+    Torvane again("link-cdn-again", "[PEIZHI]\r\nCDN地址=https://gcore.jsdelivr.net\r\n");
+    again.Start();
+    HWND reopened = OpenLink(again);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(WindowText(Part(reopened, LinkPart::组合框1)), "gcore.jsdelivr.net");
+}
+
+TEST(LinkWindow, TheCheckAsksForThePlaylistAndEverySegment) {
+    // The CDN serves the folder alice/videos: a playlist of three segments.
+    std::string folder = CdnFolder("alice") ;
+    CreateDirectoryA((folder + "\\videos").c_str(), nullptr);
+    CreateDirectoryA((folder + "\\videos\\hls").c_str(), nullptr);
+    std::string list = "#EXTM3U\r\n";
+    for (int i = 0; i < 3; ++i) {
+        list += "#EXTINF:4.0,\r\nclip00" + std::to_string(i) + ".ts\r\n";
+        WriteFileBytes(folder + "\\videos\\hls\\clip00" + std::to_string(i) + ".ts", "segment");
+    }
+    WriteFileBytes(folder + "\\videos\\hls\\playlist.m3u8", list + "#EXT-X-ENDLIST\r\n");
+    std::string cdn = Paths().root + "\\cdn";
+    auto reset = [&] {
+        DeleteFileA((cdn + "\\hidden.txt").c_str());
+        DeleteFileA((cdn + "\\slow.txt").c_str());
+        DeleteFileA((cdn + "\\refuse-head").c_str());
+    };
+    reset();
+
+    Torvane app("link-check");
+    app.Start();
+    HWND link = OpenLink(app);
+    ASSERT_NE(link, nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::string base, dir, status;
+    } cases[] = {
+        {"usable", [] {}, CdnBase(), "hls", "链接可用：播放列表和 3 个切片均可访问"},
+        {"HEAD refused", [&] { WriteFileBytes(cdn + "\\refuse-head", ""); }, CdnBase(), "hls",
+         "链接可用：播放列表和 3 个切片均可访问"},
+        {"a segment missing", [&] { WriteFileBytes(cdn + "\\hidden.txt", "alice/videos/hls/clip001.ts\n"); },
+         CdnBase(), "hls", "无法访问：clip001.ts（HTTP 404）"},
+        {"no playlist", [] {}, CdnBase(), "nothing", "无法访问：playlist.m3u8（HTTP 404）"},
+        {"no CDN", [] {}, "http://127.0.0.1:1", "hls", "无法连接：127.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        c.prepare();
+        Fill(link, "alice", "videos", c.dir.c_str(), "", c.base.c_str());
+        Click(Part(link, LinkPart::按钮2));
+        EXPECT_TRUE(WaitFor([&] { return Status(link) == c.status; }, 40000)) << Status(link);
+    }
+
+    // While it waits for a slow answer it tells how far it got; the window answers, and closing it ends the check.
+    reset();
+    WriteFileBytes(cdn + "\\slow.txt", "alice/videos/hls/clip001.ts\n");
+    Fill(link, "alice", "videos", "hls", "", CdnBase().c_str());
+    Click(Part(link, LinkPart::按钮2));
+    EXPECT_TRUE(WaitFor([&] { return Status(link) == "检查中 1/3"; })) << Status(link);
+    DWORD_PTR ignored = 0;
+    EXPECT_TRUE(SendMessageTimeoutA(link, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored));
+    PostMessageA(link, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(link); }, 3000)) << "closing waits for the check";
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(app.Main()) != FALSE; }));
+    reset();
+    Sleep(11000);  // the slow answer comes, to a check that has ended
+    EXPECT_TRUE(app.Running());
+    HWND again = OpenLink(app);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Status(again), "");
+    CloseLink(again);
+    app.Close();
+    EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
 }

@@ -3,9 +3,15 @@
 # up), then, for a journey with real ffmpeg, checks the files it left with Debian's ffprobe and ffmpeg.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-check="" dpi=""
-if [ "${1:-}" = "--check" ]; then check=$2; shift 2; fi
-if [ "${1:-}" = "--dpi" ]; then dpi=$2; shift 2; fi
+check="" dpi="" cdn=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --check) check=$2; shift 2 ;;
+    --dpi) dpi=$2; shift 2 ;;
+    --cdn) cdn=1; shift ;;
+    *) break ;;
+  esac
+done
 
 : "${WINEPREFIX:?run through tools/test.sh, which prepares Xvfb and the Wine prefix}"
 : "${DISPLAY:?no display}"
@@ -29,6 +35,17 @@ if [ -n "$dpi" ]; then
   (cd "$base" && tar cf - --exclude=./drive_c/tt .) | (cd "$WINEPREFIX" && tar xf -)
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   wineserver -w
+fi
+
+# The CDN, on 127.0.0.1, serving the repositories and pages the tests make under C:\tt\cdn.
+if [ -n "$cdn" ]; then
+  tt="$WINEPREFIX/drive_c/tt"
+  mkdir -p "$tt/cdn"
+  rm -f "$tt/cdn-port.txt"
+  node "$here/cdn_server.mjs" "$tt/cdn" "$tt/cdn-port.txt" &
+  cdn_server=$!
+  trap 'kill $cdn_server 2>/dev/null' EXIT
+  for _ in $(seq 100); do [ -s "$tt/cdn-port.txt" ] && break; sleep 0.1; done
 fi
 
 wine "$TORVANE_DRIVER" "$@"

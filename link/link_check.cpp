@@ -1,0 +1,229 @@
+#include "link/link_check.h"
+
+#include <winhttp.h>
+
+#include <mutex>
+#include <thread>
+
+#include "common/messages.h"
+#include "common/ui.h"
+#include "jobs/segment_report.h"
+#include "link/cdn_link.h"
+
+namespace torvane {
+
+namespace {
+
+constexpr int kRequestTimeoutMs = 15000;
+constexpr size_t kPlaylistLimit = 4 * 1024 * 1024;
+// WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY: the system's proxy settings, as a browser takes them (Windows 8.1 on).
+constexpr DWORD kAutomaticProxy = 4;
+
+std::wstring Wide(const Text& utf8) {
+    std::u16string wide = ToUtf16(utf8, CP_UTF8);
+    return std::wstring(wide.begin(), wide.end());
+}
+
+class Handle {
+public:
+    explicit Handle(HINTERNET h = nullptr) : h_(h) {}
+    ~Handle() {
+        if (h_) WinHttpCloseHandle(h_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HINTERNET get() const { return h_; }
+    HINTERNET release() {
+        HINTERNET h = h_;
+        h_ = nullptr;
+        return h;
+    }
+    explicit operator bool() const { return h_ != nullptr; }
+
+private:
+    HINTERNET h_;
+};
+
+}  // namespace
+
+struct LinkCheck::State {
+    std::mutex lock;
+    bool cancelled = false;
+    // The request under way. To end the check the window closes it, which makes the worker's waiting call
+    // return at once; the worker then leaves it closed.
+    HINTERNET request = nullptr;
+    CheckResult result;
+    HWND notify = nullptr;
+    LinkCheck* owner = nullptr;
+};
+
+namespace {
+
+enum class Answer { Ok, Refused, Status, NoConnection, Cancelled };
+
+struct Response {
+    Answer answer = Answer::NoConnection;
+    DWORD status = 0;
+    Text body;
+};
+
+// One request; `verb` is GET or HEAD, `range` a Range header or empty. The body is read for GET with `read`.
+Response Ask(LinkCheck::State& state, HINTERNET session, const Text& url, const wchar_t* verb, const wchar_t* range,
+             bool read) {
+    Response r;
+    std::wstring wideUrl = Wide(url);
+    URL_COMPONENTS parts{};
+    parts.dwStructSize = sizeof parts;
+    wchar_t host[256] = {}, path[4096] = {};
+    parts.lpszHostName = host;
+    parts.dwHostNameLength = 255;
+    parts.lpszUrlPath = path;
+    parts.dwUrlPathLength = 4095;
+    if (!WinHttpCrackUrl(wideUrl.c_str(), 0, 0, &parts)) return r;
+    Handle connect(WinHttpConnect(session, host, parts.nPort, 0));
+    if (!connect) return r;
+    Handle request(WinHttpOpenRequest(connect.get(), verb, path, nullptr, WINHTTP_NO_REFERER,
+                                      WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                      parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0));
+    if (!request) return r;
+    {
+        std::lock_guard<std::mutex> hold(state.lock);
+        if (state.cancelled) {
+            r.answer = Answer::Cancelled;
+            return r;
+        }
+        state.request = request.get();
+    }
+    bool sent = WinHttpSendRequest(request.get(), range ? range : WINHTTP_NO_ADDITIONAL_HEADERS, range ? -1L : 0,
+                                   WINHTTP_NO_REQUEST_DATA, 0, 0, 0) &&
+                WinHttpReceiveResponse(request.get(), nullptr);
+    DWORD size = sizeof r.status;
+    if (sent)
+        sent = WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                                   WINHTTP_HEADER_NAME_BY_INDEX, &r.status, &size, WINHTTP_NO_HEADER_INDEX);
+    if (sent && read && r.status / 100 == 2) {
+        char buffer[16384];
+        DWORD got = 0;
+        while (r.body.size() < kPlaylistLimit && WinHttpReadData(request.get(), buffer, sizeof buffer, &got) && got > 0)
+            r.body.append(buffer, got);
+    }
+    std::lock_guard<std::mutex> hold(state.lock);
+    state.request = nullptr;
+    if (state.cancelled) request.release();  // closed by the window already
+    if (state.cancelled)
+        r.answer = Answer::Cancelled;
+    else if (!sent)
+        r.answer = Answer::NoConnection;
+    else if (r.status == 405 || r.status == 501)
+        r.answer = Answer::Refused;
+    else
+        r.answer = r.status / 100 == 2 ? Answer::Ok : Answer::Status;
+    return r;
+}
+
+HINTERNET OpenSession() {
+    HINTERNET session = WinHttpOpen(L"Torvane", kAutomaticProxy, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+    if (!session)
+        session = WinHttpOpen(L"Torvane", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                              WINHTTP_NO_PROXY_BYPASS, 0);
+    return session;
+}
+
+bool Post(LinkCheck::State& state, UINT message, WPARAM wParam, LPARAM lParam) {
+    std::lock_guard<std::mutex> hold(state.lock);
+    if (state.cancelled) return false;
+    PostMessageA(state.notify, message, wParam, lParam);
+    return true;
+}
+
+void Check(std::shared_ptr<LinkCheck::State> state, Text url) {
+    CheckResult result;
+    auto failed = [&](const Response& r, const Text& name) {
+        if (r.answer == Answer::NoConnection) {
+            result.kind = CheckResult::Kind::NoConnection;
+            auto parts = SplitUrl(url);
+            result.host = parts ? parts->host : url;
+        } else {
+            result.kind = CheckResult::Kind::NotFound;
+            result.name = name;
+            result.status = r.status;
+        }
+    };
+    Handle session(OpenSession());
+    WinHttpSetTimeouts(session.get(), kRequestTimeoutMs, kRequestTimeoutMs, kRequestTimeoutMs, kRequestTimeoutMs);
+    Response list = Ask(*state, session.get(), url, L"GET", nullptr, true);
+    if (list.answer == Answer::Cancelled) return;
+    if (list.answer != Answer::Ok) {
+        failed(list, url.substr(url.rfind('/') + 1));
+    } else {
+        std::vector<PlaylistEntry> entries = ReadPlaylist(list.body);
+        int total = static_cast<int>(entries.size());
+        if (!Post(*state, WM_APP_CHECK_PROGRESS, 0, total)) return;
+        int done = 0;
+        for (const PlaylistEntry& entry : entries) {
+            Text segment = ResolveUri(url, entry.uri);
+            Response r = Ask(*state, session.get(), segment, L"HEAD", nullptr, false);
+            if (r.answer == Answer::Refused)
+                r = Ask(*state, session.get(), segment, L"GET", L"Range: bytes=0-0", false);
+            if (r.answer == Answer::Cancelled) return;
+            if (r.answer != Answer::Ok) {
+                failed(r, entry.uri);
+                auto parts = SplitUrl(segment);
+                if (r.answer == Answer::NoConnection && parts) result.host = parts->host;
+                break;
+            }
+            ++done;
+            if (!Post(*state, WM_APP_CHECK_PROGRESS, static_cast<WPARAM>(done), total)) return;
+        }
+        if (done == total) result.segments = total;
+    }
+    {
+        std::lock_guard<std::mutex> hold(state->lock);
+        state->result = result;
+    }
+    Post(*state, WM_APP_CHECK_ENDED, 0, reinterpret_cast<LPARAM>(state->owner));
+}
+
+}  // namespace
+
+Text CheckStatus(const CheckResult& result) {
+    switch (result.kind) {
+    case CheckResult::Kind::Usable:
+        return "链接可用：播放列表和 " + std::to_string(result.segments) + " 个切片均可访问";
+    case CheckResult::Kind::NotFound:
+        return Join({"无法访问：", FromUtf16(ToUtf16(result.name, CP_UTF8), CP_ACP), "（HTTP ",
+                     std::to_string(result.status), "）"});
+    case CheckResult::Kind::NoConnection: return Join({"无法连接：", result.host});
+    }
+    return "";
+}
+
+Text CheckProgress(int done, int total) {
+    if (total < 0) return "检查中";
+    return "检查中 " + std::to_string(done) + "/" + std::to_string(total);
+}
+
+std::unique_ptr<LinkCheck> LinkCheck::Start(const Text& playlistUrl, HWND notify) {
+    std::unique_ptr<LinkCheck> check(new LinkCheck());
+    check->state_ = std::make_shared<State>();
+    check->state_->notify = notify;
+    check->state_->owner = check.get();
+    // Detached: the worker keeps its state alive itself, and ends soon once its request is closed.
+    std::thread(Check, check->state_, playlistUrl).detach();
+    return check;
+}
+
+LinkCheck::~LinkCheck() {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    state_->cancelled = true;
+    // Closing the request under way makes the worker's waiting call return at once.
+    if (state_->request) WinHttpCloseHandle(state_->request);
+    state_->request = nullptr;
+}
+
+CheckResult LinkCheck::Result() const {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    return state_->result;
+}
+
+}  // namespace torvane

@@ -1,0 +1,445 @@
+// "发布到GitHub" with real Git (Debian's, through the tests' git.exe) and a real repository, the internet replaced
+// by loopback: the remote is a bare repository that the tests' git configuration puts in the place of
+// https://github.com/<user>/<repo>.git, and the CDN (cdn_server.mjs) serves that bare repository.
+#include "tests/e2e/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "tests/e2e/file_bytes.h"
+
+using namespace e2e;
+
+namespace {
+
+const char kNoSegments[] = "保存目录中没有完整的切片，请先完成第2步";
+const char kNotInRepository[] = "保存目录不在Git仓库中，请把它选在克隆到本地的GitHub仓库里";
+
+// The tests' git configuration: an identity (unless none is wanted; git is never to guess one), and GitHub's
+// addresses sent to the bare repositories the CDN serves.
+void WriteGitConfig(bool identity = true) {
+    std::string config = "[user]\n\tuseConfigOnly = true\n";
+    if (identity) config += "\tname = Torvane Test\n\temail = test@example.com\n";
+    config += "[init]\n\tdefaultBranch = main\n[safe]\n\tdirectory = *\n";
+    config += "[url \"" + UnixPath(Paths().root + "\\cdn") + "/\"]\n\tinsteadOf = https://github.com/\n";
+    WriteFileBytes(Paths().root + "\\gitconfig", config);
+}
+
+struct Repository {
+    std::string bare;  // C:\tt\cdn\<user>\<repo>.git
+    std::string work;  // the user's clone
+};
+
+// github.com/<user>/<repo> with one commit, and a clone of it whose origin is the GitHub address.
+Repository MakeRepository(const std::string& user, const std::string& repo, const std::string& workName,
+                          const std::string& origin = "") {
+    WriteGitConfig();
+    CreateDirectoryA((Paths().root + "\\cdn").c_str(), nullptr);
+    CreateDirectoryA((Paths().root + "\\cdn\\" + user).c_str(), nullptr);
+    Repository r{FreshFolder("cdn\\" + user + "\\" + repo + ".git"), FreshFolder(workName)};
+    EXPECT_EQ(Git(r.bare, {"init", "-q", "--bare", "."}).exitCode, 0u);
+    Git(r.work, {"init", "-q"});
+    Git(r.work, {"remote", "add", "origin", origin.empty() ? "https://github.com/" + user + "/" + repo + ".git" : origin});
+    WriteFileBytes(r.work + "\\README.md", "videos\n");
+    Git(r.work, {"add", "README.md"});
+    EXPECT_EQ(Git(r.work, {"commit", "-q", "-m", "init"}).exitCode, 0u);
+    if (origin.empty()) {
+        EXPECT_EQ(Git(r.work, {"push", "-q", "origin", "main"}).exitCode, 0u);
+    }
+    return r;
+}
+
+std::string Head(const std::string& bare) {
+    std::string out = Git(bare, {"rev-parse", "main"}).output;
+    return out.substr(0, out.find_first_of("\r\n"));
+}
+
+// "A\tpath" lines of a commit, sorted.
+std::vector<std::string> Changes(const std::string& bare, const std::string& commit) {
+    std::vector<std::string> lines;
+    for (const std::string& line :
+         LinesOf(Git(bare, {"-c", "core.quotepath=false", "diff-tree", "--no-commit-id", "--name-status", "-r", commit})
+                     .output))
+        if (!line.empty()) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// What a segmentation leaves: a playlist of `count` segments of 4 s, and the segments (`bytes` each, made without
+// being written).
+void PlaceSegments(const std::string& folder, const std::string& video, int count, long long bytes = 1000) {
+    std::string list = "#EXTM3U\r\n#EXT-X-TARGETDURATION:4\r\n";
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%03d.ts", i);
+        list += "#EXTINF:4.000000,\r\n" + video + name + "\r\n";
+        HANDLE h = CreateFileA((folder + "\\" + video + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                               nullptr);
+        LARGE_INTEGER size;
+        size.QuadPart = bytes;
+        SetFilePointerEx(h, size, nullptr, FILE_BEGIN);
+        SetEndOfFile(h);
+        CloseHandle(h);
+    }
+    WriteFileBytes(folder + "\\playlist.m3u8", list + "#EXT-X-ENDLIST\r\n");
+}
+
+// A Torvane that finds the tests' git on PATH, with its boxes set for publishing `video` from `folder`.
+void Prepare(Torvane& app, const std::string& folder, const std::string& video) {
+    char path[32768] = {};
+    GetEnvironmentVariableA("PATH", path, sizeof path);
+    app.SetEnvironment("PATH", GitRelayFolder() + ";" + path);
+    app.Start();
+    app.SetText(MainPart::保存目录, folder);
+    app.SetText(MainPart::视频名称, video);
+}
+
+void Publish(Torvane& app) {
+    HWND popup = app.OpenToolsMenu();
+    ASSERT_NE(popup, nullptr);
+    PressKey(popup, VK_DOWN);
+    PressKey(popup, VK_DOWN);  // the second item
+    PressKey(popup, VK_RETURN);
+}
+
+std::string LastLine(const std::string& box) {
+    std::string text = box;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text.substr(text.rfind('\n') + 1);
+}
+
+// The link window that a publication opens: its boxes, after which it is closed.
+std::vector<std::string> TakeLinkWindow(Torvane& app) {
+    HWND link = app.WaitWindow(torvane::kLinkWindowClass, nullptr, 30000);
+    if (!link) return {};
+    std::vector<std::string> texts;
+    for (LinkPart p : {LinkPart::编辑框1, LinkPart::编辑框2, LinkPart::编辑框3, LinkPart::编辑框4, LinkPart::组合框1})
+        texts.push_back(WindowText(GetDlgItem(link, static_cast<int>(p))));
+    PostMessageA(link, WM_CLOSE, 0, 0);
+    WaitFor([&] { return !IsWindow(link); });
+    return texts;
+}
+
+}  // namespace
+
+TEST(Publish, ChecksComeFirstEachWithItsNotice) {
+    Repository repo = MakeRepository("alice", "checks", "pub-checks");
+    std::string before = Head(repo.bare);
+    struct Case {
+        const char* name;
+        std::function<std::string()> prepare;  // the output folder
+        std::string notice;
+    } cases[] = {
+        {"no segments", [&] { return repo.work; }, kNoSegments},
+        {"a segment missing",
+         [&] {
+             std::string out = FreshFolder("pub-checks\\missing");
+             PlaceSegments(out, "clip", 3);
+             DeleteFileA((out + "\\clip001.ts").c_str());
+             return out;
+         },
+         kNoSegments},
+        {"a playlist not ended",
+         [&] {
+             std::string out = FreshFolder("pub-checks\\unended");
+             PlaceSegments(out, "clip", 2);
+             WriteFileBytes(out + "\\playlist.m3u8", "#EXTM3U\r\n#EXTINF:4.0,\r\nclip000.ts\r\n");
+             return out;
+         },
+         kNoSegments},
+        {"outside any repository",
+         [&] {
+             std::string out = FreshFolder("pub-outside");
+             PlaceSegments(out, "clip", 2);
+             return out;
+         },
+         kNotInRepository},
+        {"origin elsewhere",
+         [&] {
+             Repository other = MakeRepository("alice", "other", "pub-gitlab", "https://gitlab.com/alice/videos.git");
+             PlaceSegments(other.work, "clip", 2);
+             return other.work;
+         },
+         "远程仓库origin不是GitHub：https://gitlab.com/alice/videos.git"},
+        {"no origin",
+         [&] {
+             std::string work = FreshFolder("pub-no-origin");
+             Git(work, {"init", "-q"});
+             PlaceSegments(work, "clip", 2);
+             return work;
+         },
+         "远程仓库origin不是GitHub：（没有origin）"},
+        {"not on a branch",
+         [&] {
+             std::string out = repo.work + "\\detached";
+             CreateDirectoryA(out.c_str(), nullptr);
+             PlaceSegments(out, "clip", 2);
+             Git(repo.work, {"checkout", "-q", "--detach"});
+             return out;
+         },
+         "Git仓库当前不在任何分支上，请先切换到一个分支（如 git switch main）"},
+        {"a segment over 100 MB",
+         [&] {
+             Git(repo.work, {"checkout", "-q", "main"});
+             std::string out = repo.work + "\\big";
+             CreateDirectoryA(out.c_str(), nullptr);
+             PlaceSegments(out, "clip", 2, 101LL * 1024 * 1024);
+             return out;
+         },
+         "有切片超过100 MB，GitHub会拒绝推送"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = c.prepare();
+        Torvane app(std::string("pub-checks-app"));
+        Prepare(app, out, "clip");
+        Publish(app);
+        EXPECT_EQ(app.TakeNotices(3000), std::vector<std::string>{c.notice});
+        EXPECT_EQ(app.RunCaption(), "运行框");
+        EXPECT_EQ(app.FindWindowOf("#32770", "Torvane"), nullptr);
+        EXPECT_EQ(Head(repo.bare), before);
+    }
+
+    // Over the CDN's 20 MB: the user decides; No publishes nothing.
+    std::string out = repo.work + "\\large";
+    CreateDirectoryA(out.c_str(), nullptr);
+    PlaceSegments(out, "clip", 2, 21LL * 1024 * 1024);
+    Torvane app("pub-checks-large");
+    Prepare(app, out, "clip");
+    Publish(app);
+    HWND question = app.WaitWindow("#32770", "Torvane", 20000);
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(WindowText(GetDlgItem(question, 0xFFFF)), "有切片超过20 MB，jsDelivr不会分发它们。仍要发布吗？");
+    PostMessageA(GetDlgItem(question, IDNO), BM_CLICK, 0, 0);
+    Sleep(1000);
+    EXPECT_EQ(app.RunCaption(), "运行框");
+    EXPECT_EQ(Head(repo.bare), before);
+}
+
+TEST(Publish, GitIsFoundWhereUsersHaveIt) {
+    WriteGitConfig();
+    std::string out = FreshFolder("pub-find-out");  // not in a repository: git is asked, and says so
+    PlaceSegments(out, "clip", 1);
+    // The tests' git.exe in a folder, made with its parents.
+    auto placeGit = [](const std::string& folder) {
+        for (size_t at = folder.find('\\', 3); at != std::string::npos; at = folder.find('\\', at + 1))
+            CreateDirectoryA(folder.substr(0, at).c_str(), nullptr);
+        CreateDirectoryA(folder.c_str(), nullptr);
+        CopyFileTo(GitRelayFolder() + "\\git.exe", folder + "\\git.exe");
+        CopyFileTo(GitRelayFolder() + "\\relay.env", folder + "\\relay.env");
+    };
+    std::string root = FreshFolder("pub-find");
+    placeGit(root + "\\path");
+    placeGit(root + "\\lad3\\Programs\\Git\\cmd");
+    placeGit(root + "\\lad4\\GitHubDesktop\\app-3.9.2\\resources\\app\\git\\cmd");
+    placeGit(root + "\\lad4\\GitHubDesktop\\app-3.10.1\\resources\\app\\git\\cmd");
+    // Wine gives every process its own %ProgramFiles%: Git for Windows goes where that names, for its case alone.
+    const std::string programFilesGit = "C:\\Program Files\\Git";
+    struct Case {
+        const char* name;
+        std::string path, localAppData;
+        bool inProgramFiles;
+        std::string expected;  // the git.exe used; empty: none found
+    } cases[] = {
+        {"on PATH", root + "\\path", root + "\\lad1", false, root + "\\path\\git.exe"},
+        {"Git for Windows", "", root + "\\lad2", true, programFilesGit + "\\cmd\\git.exe"},
+        {"Git for Windows for the user", "", root + "\\lad3", false, root + "\\lad3\\Programs\\Git\\cmd\\git.exe"},
+        {"the newest GitHub Desktop", "", root + "\\lad4", false,
+         root + "\\lad4\\GitHubDesktop\\app-3.10.1\\resources\\app\\git\\cmd\\git.exe"},
+        {"none", "", root + "\\lad5", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.inProgramFiles) placeGit(programFilesGit + "\\cmd");
+        Torvane app("pub-find-app");
+        // The PATH of a machine without Git, but for the folder of the case.
+        app.SetEnvironment("PATH", (c.path.empty() ? "" : c.path + ";") + "C:\\windows\\system32;C:\\windows");
+        app.SetEnvironment("LOCALAPPDATA", c.localAppData);
+        app.Start();
+        app.SetText(MainPart::保存目录, out);
+        app.SetText(MainPart::视频名称, "clip");
+        Publish(app);
+        if (c.expected.empty()) {
+            EXPECT_EQ(app.TakeNotices(), std::vector<std::string>{"找不到Git，请先安装 Git for Windows 或 GitHub Desktop"});
+        } else {
+            EXPECT_EQ(app.TakeNotices(), std::vector<std::string>{kNotInRepository});
+            std::string log = ReadFileBytes(c.expected.substr(0, c.expected.rfind('\\')) + "\\relay.log");
+            EXPECT_EQ(log.rfind(c.expected + " rev-parse --is-inside-work-tree --show-prefix", 0), 0u) << log;
+        }
+        if (c.inProgramFiles) RemoveFolder(programFilesGit);
+    }
+    EXPECT_EQ(ReadFileBytes(root + "\\lad4\\GitHubDesktop\\app-3.9.2\\resources\\app\\git\\cmd\\relay.log"), "");
+}
+
+// The remote has a commit the clone has not: the push is refused, the run fails with git's code, and the box
+// ends with the advice.
+TEST(Publish, ARejectedPushFailsWithAdvice) {
+    Repository repo = MakeRepository("alice", "ahead", "pub-ahead");
+    std::string other = FreshFolder("pub-ahead-other");
+    Git(other, {"clone", "-q", "https://github.com/alice/ahead.git", "."});
+    WriteFileBytes(other + "\\NEWS.md", "news\n");
+    Git(other, {"add", "NEWS.md"});
+    Git(other, {"commit", "-q", "-m", "news"});
+    ASSERT_EQ(Git(other, {"push", "-q", "origin", "main"}).exitCode, 0u);
+    std::string before = Head(repo.bare);
+
+    std::string out = repo.work + "\\hls";
+    CreateDirectoryA(out.c_str(), nullptr);
+    PlaceSegments(out, "clip", 2);
+    Torvane app("pub-ahead-app");
+    Prepare(app, out, "clip");
+    Publish(app);
+    EXPECT_EQ(app.WaitRunEnded(60000), "运行框（失败，退出码 1）") << app.Text(MainPart::运行命令框);
+    EXPECT_TRUE(WaitFor([&] {
+        return LastLine(app.Text(MainPart::运行命令框)) == "远程仓库有本地没有的提交，请先拉取(git pull)再发布";
+    })) << app.Text(MainPart::运行命令框);
+    EXPECT_EQ(Head(repo.bare), before);
+    EXPECT_EQ(app.FindWindowOf(torvane::kLinkWindowClass, nullptr), nullptr);
+}
+
+TEST(Publish, NoGitIdentityFailsWithAdvice) {
+    Repository repo = MakeRepository("alice", "anonymous", "pub-anonymous");
+    WriteGitConfig(false);
+    std::string out = repo.work + "\\hls";
+    CreateDirectoryA(out.c_str(), nullptr);
+    PlaceSegments(out, "clip", 2);
+    Torvane app("pub-anonymous-app");
+    Prepare(app, out, "clip");
+    Publish(app);
+    std::string caption = app.WaitRunEnded(60000);
+    EXPECT_EQ(caption.rfind("运行框（失败，退出码 ", 0), 0u) << caption;
+    EXPECT_TRUE(WaitFor([&] {
+        return LastLine(app.Text(MainPart::运行命令框)) ==
+               "请先设置Git用户名和邮箱：git config --global user.name/user.email";
+    })) << app.Text(MainPart::运行命令框);
+}
+
+// A cut again with fewer segments: the new commit deletes the segments the playlist no longer lists, and holds
+// nothing else; a publication with nothing new pushes all the same.
+TEST(Publish, ACutAgainDeletesTheSegmentsItNoLongerHas) {
+    Repository repo = MakeRepository("alice", "recut", "pub-recut");
+    std::string out = repo.work + "\\hls";
+    CreateDirectoryA(out.c_str(), nullptr);
+    WriteFileBytes(repo.work + "\\other.txt", "not to be published\n");  // beside, and left alone
+    PlaceSegments(out, "clip", 5);
+    Torvane app("pub-recut-app");
+    Prepare(app, out, "clip");
+    Publish(app);
+    EXPECT_EQ(app.WaitRunEnded(60000), "运行框（完成）") << app.Text(MainPart::运行命令框);
+    TakeLinkWindow(app);
+    std::string first = Head(repo.bare);
+    EXPECT_EQ(Changes(repo.bare, first),
+              (std::vector<std::string>{"A\thls/clip000.ts", "A\thls/clip001.ts", "A\thls/clip002.ts",
+                                        "A\thls/clip003.ts", "A\thls/clip004.ts", "A\thls/playlist.m3u8"}));
+
+    for (int i = 0; i < 5; ++i) DeleteFileA((out + "\\clip00" + std::to_string(i) + ".ts").c_str());
+    PlaceSegments(out, "clip", 3, 2000);
+    Publish(app);
+    EXPECT_EQ(app.WaitRunEnded(60000), "运行框（完成）") << app.Text(MainPart::运行命令框);
+    TakeLinkWindow(app);
+    std::string second = Head(repo.bare);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(Changes(repo.bare, second),
+              (std::vector<std::string>{"D\thls/clip003.ts", "D\thls/clip004.ts", "M\thls/clip000.ts",
+                                        "M\thls/clip001.ts", "M\thls/clip002.ts", "M\thls/playlist.m3u8"}));
+    EXPECT_EQ(Git(repo.work, {"status", "--porcelain"}).output, "?? other.txt\n");
+
+    Publish(app);
+    EXPECT_EQ(app.WaitRunEnded(60000), "运行框（完成）") << app.Text(MainPart::运行命令框);
+    std::vector<std::string> link = TakeLinkWindow(app);
+    EXPECT_EQ(Head(repo.bare), second);
+    ASSERT_EQ(link.size(), 5u);
+    EXPECT_EQ(link[3], second);
+}
+
+// The whole way with the real ffmpeg: an MP4 with CJK and a blank in its folder and name, cut into segments two
+// folders below the top of a clone, published, checked through the CDN on loopback. check_PublishJourney.sh then
+// plays the link in a browser, and the player that was copied, served as a page.
+TEST(PublishJourney, FromAnMp4ToALinkThatPlays) {
+    if (Paths().realFfmpegFolder.empty() || !PathExists(Paths().realFfmpegFolder + "\\ffmpeg.exe"))
+        GTEST_SKIP() << "no Windows ffmpeg in the build's cache";
+    Repository repo = MakeRepository("alice", "videos", "publish-repo");
+    std::string mp4 = FreshFolder("publish 视频") + "\\测试 片.mp4";
+    CopyFileTo(Paths().fixtures + "\\clip.mp4", mp4);
+    CreateDirectoryA((repo.work + "\\videos").c_str(), nullptr);
+    std::string out = repo.work + "\\videos\\hls 输出";
+    CreateDirectoryA(out.c_str(), nullptr);
+    std::string base = CdnBase();
+
+    Torvane app("app-publish", "[PEIZHI]\r\nCDN地址=" + base + "\r\n");
+    Prepare(app, out, "");
+    app.SetText(MainPart::程序目录, Paths().realFfmpegFolder);
+    app.SetText(MainPart::切片时间, "4");
+    ASSERT_TRUE(app.OpenMp4(mp4));
+    app.Press(MainPart::生成TS);
+    ASSERT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
+    app.Press(MainPart::生成切片);
+    ASSERT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
+    std::vector<std::string> segments;
+    for (const std::string& line : LinesOf(ReadFileBytes(out + "\\playlist.m3u8")))
+        if (!line.empty() && line[0] != '#') segments.push_back(line);
+    ASSERT_GE(segments.size(), 5u);
+
+    Publish(app);
+    ASSERT_TRUE(WaitFor([&] { return app.RunCaption().find("运行中") != std::string::npos; }, 30000));
+    HWND link = app.WaitWindow(torvane::kLinkWindowClass, nullptr, 120000);
+    ASSERT_NE(link, nullptr) << app.Text(MainPart::运行命令框);
+    EXPECT_EQ(app.RunCaption(), "运行框（完成）");
+
+    // The new commit holds exactly the playlist and its segments.
+    std::string commit = Head(repo.bare);
+    std::vector<std::string> expected{"A\tvideos/hls 输出/playlist.m3u8"};
+    for (const std::string& s : segments) {
+        std::wstring wide(s.size(), L'\0');
+        wide.resize(MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), wide.data(),
+                                        static_cast<int>(wide.size())));
+        std::string ansi(wide.size() * 2, '\0');
+        ansi.resize(WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(),
+                                        static_cast<int>(ansi.size()), nullptr, nullptr));
+        expected.push_back("A\tvideos/hls 输出/" + ansi);
+    }
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> changes;
+    for (const std::string& c : Changes(repo.bare, commit)) {
+        std::wstring wide(c.size(), L'\0');
+        wide.resize(MultiByteToWideChar(CP_UTF8, 0, c.data(), static_cast<int>(c.size()), wide.data(),
+                                        static_cast<int>(wide.size())));
+        std::string ansi(wide.size() * 2, '\0');
+        ansi.resize(WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(),
+                                        static_cast<int>(ansi.size()), nullptr, nullptr));
+        changes.push_back(ansi);
+    }
+    std::sort(changes.begin(), changes.end());
+    EXPECT_EQ(changes, expected);
+
+    // The link names that commit and the encoded path; the box, the clipboard and the link window have it.
+    const std::string url = base + "/gh/alice/videos@" + commit + "/videos/hls%20%E8%BE%93%E5%87%BA/playlist.m3u8";
+    EXPECT_EQ(ClipboardText(), url);
+    EXPECT_EQ(LastLine(app.Text(MainPart::运行命令框)), "发布完成：" + url);
+    struct BoxCase {
+        LinkPart part;
+        std::string text;
+    } boxes[] = {{LinkPart::编辑框1, "alice"},       {LinkPart::编辑框2, "videos"},
+                 {LinkPart::编辑框3, "videos/hls 输出"}, {LinkPart::编辑框4, commit},
+                 {LinkPart::组合框1, base}};
+    for (const BoxCase& b : boxes) EXPECT_EQ(WindowText(GetDlgItem(link, static_cast<int>(b.part))), b.text);
+
+    Click(GetDlgItem(link, static_cast<int>(LinkPart::按钮2)));
+    HWND status = GetDlgItem(link, static_cast<int>(LinkPart::透明标签4));
+    EXPECT_TRUE(WaitFor([&] {
+        return WindowText(status) == "链接可用：播放列表和 " + std::to_string(segments.size()) + " 个切片均可访问";
+    }, 60000)) << WindowText(status);
+    Click(GetDlgItem(link, static_cast<int>(LinkPart::按钮3)));
+    EXPECT_TRUE(WaitFor([&] { return WindowText(status) == "播放代码已复制"; }));
+    // For the browser: the link, and the player served as a page of the CDN.
+    CreateDirectoryA((Paths().root + "\\cdn\\pages").c_str(), nullptr);
+    WriteFileBytes(Paths().root + "\\cdn\\pages\\player.html",
+                   "<!doctype html>\n<meta charset=\"utf-8\">\n<body>\n" + ClipboardText() + "</body>\n");
+    WriteFileBytes(Paths().root + "\\publish-link.txt", url);
+    PostMessageA(link, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(link); }));
+    app.Close();
+    EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+}
