@@ -1,28 +1,44 @@
 #!/bin/bash
 # Installs what is missing, builds Torvane and starts it under Wine. Without a display it starts Xvfb, waits
-# for the main window and saves a screenshot to build/torvane.png.
+# for the main window and saves a screenshot to build/torvane.png. TORVANE_DPI=144 (or 120, 192 ...) shows it
+# at that display scale, in a Wine prefix of its own whose LogPixels gives that DPI (build/torvane-144.png).
 set -euo pipefail
 . "$(dirname "$0")/setup.sh"
 ensure_packages
 build_windows
 export LC_ALL=zh_CN.UTF-8 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+dpi=${TORVANE_DPI:-96}
 export WINEPREFIX=$torvane_build/wineprefix-run
+shot=$torvane_build/torvane.png
+if [ "$dpi" != 96 ]; then
+  WINEPREFIX+="-dpi$dpi"
+  shot=$torvane_build/torvane-$dpi.png
+fi
 mkdir -p "$torvane_build/app"
 cp "$torvane_build/win64/torvane.exe" "$torvane_build/app/"
+# A new prefix takes the DPI before its first program starts.
+new_prefix() {
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  wineserver -w
+}
 if [ -n "${DISPLAY:-}" ]; then
-  [ -d "$WINEPREFIX" ] || { wineboot -i >/dev/null 2>&1; wineserver -w; }
+  [ -d "$WINEPREFIX" ] || new_prefix
   exec wine "$torvane_build/app/torvane.exe"
 fi
-start_display
+start_display "$((1280 * dpi / 96))x$((1024 * dpi / 96))"
 trap stop_display EXIT
-[ -d "$WINEPREFIX" ] || { wineboot -i >/dev/null 2>&1; wineserver -w; }
+[ -d "$WINEPREFIX" ] || new_prefix
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 wineserver -w
 wine "$torvane_build/app/torvane.exe" &
+geometry=""
 for _ in $(seq 100); do
-  xwininfo -root -tree 2>/dev/null | grep -q '"Torvane"' && break
+  geometry=$(xwininfo -root -tree 2>/dev/null | grep '"Torvane"' | grep -o '[0-9]*x[0-9]*+[0-9]*+[0-9]*' | head -n1 || true)
+  [ -n "$geometry" ] && break
   sleep 0.2
 done
 sleep 1
-import -window root -crop 508x539+386+242 +repage "$torvane_build/torvane.png"
-echo "Torvane is running headless; its window is in build/torvane.png"
+import -window root -crop "$geometry" +repage "$shot"
+echo "Torvane is running headless; its window is in $shot"

@@ -32,20 +32,12 @@ SIZE ClientSize(HWND window) {
     return {r.right, r.bottom};
 }
 
+template <typename Places>
+void ExpectLayout(HWND window, const Places& places, int outerWidth, int outerHeight, UINT dpi);
+
 // Each rectangle scaled by DPI / 96, within 2 pixels of rounding.
 void ExpectMainLayout(const Torvane& app, UINT dpi) {
-    SIZE frame96 = Frame(app.Main(), 96);
-    SIZE client = ClientSize(app.Main());
-    EXPECT_NEAR(client.cx, ScaleToDpi(kMainOuterWidth - frame96.cx, dpi), 2);
-    EXPECT_NEAR(client.cy, ScaleToDpi(kMainOuterHeight - frame96.cy, dpi), 2);
-    for (const PlaceCase& c : kMainPlaces) {
-        RECT r = ClientRectOf(app.Main(), app.Part(c.part));
-        SCOPED_TRACE("part " + std::to_string(static_cast<int>(c.part)));
-        EXPECT_NEAR(r.left, ScaleToDpi(c.x, dpi), 2);
-        EXPECT_NEAR(r.top, ScaleToDpi(c.y, dpi), 2);
-        EXPECT_NEAR(r.right, ScaleToDpi(c.x + c.w, dpi), 2);
-        EXPECT_NEAR(r.bottom, ScaleToDpi(c.y + c.h, dpi), 2);
-    }
+    ExpectLayout(app.Main(), kMainPlaces, kMainOuterWidth, kMainOuterHeight, dpi);
 }
 
 // Every text of the main window is shown whole.
@@ -62,9 +54,25 @@ void ExpectMainTextsWhole(const Torvane& app, UINT dpi) {
     }
 }
 
+template <typename Places>
+void ExpectLayout(HWND window, const Places& places, int outerWidth, int outerHeight, UINT dpi) {
+    SIZE frame96 = Frame(window, 96);
+    SIZE client = ClientSize(window);
+    EXPECT_NEAR(client.cx, ScaleToDpi(outerWidth - frame96.cx, dpi), 2);
+    EXPECT_NEAR(client.cy, ScaleToDpi(outerHeight - frame96.cy, dpi), 2);
+    for (const auto& c : places) {
+        RECT r = ClientRectOf(window, Descendant(window, static_cast<int>(c.part)));
+        SCOPED_TRACE("part " + std::to_string(static_cast<int>(c.part)));
+        EXPECT_NEAR(r.left, ScaleToDpi(c.x, dpi), 2);
+        EXPECT_NEAR(r.top, ScaleToDpi(c.y, dpi), 2);
+        EXPECT_NEAR(r.right, ScaleToDpi(c.x + c.w, dpi), 2);
+        EXPECT_NEAR(r.bottom, ScaleToDpi(c.y + c.h, dpi), 2);
+    }
+}
+
 }  // namespace
 
-TEST(Dpi, TheMainWindowIsScaledAndShowsEveryTextWhole) {
+TEST(Dpi, TheWindowsAreScaledAndShowEveryTextWhole) {
     UINT dpi = DisplayDpi();
     Torvane app("dpi-main");
     app.Start();
@@ -76,25 +84,56 @@ TEST(Dpi, TheMainWindowIsScaledAndShowsEveryTextWhole) {
     EXPECT_NEAR(outer.top, (GetSystemMetrics(SM_CYSCREEN) - (outer.bottom - outer.top)) / 2, 1);
     app.SetText(MainPart::视频名称, "视频 名");
     ExpectMainTextsWhole(app, dpi);
+
+    // The link window likewise, with texts in its boxes and its status line.
+    HWND popup = app.OpenToolsMenu();
+    ASSERT_NE(popup, nullptr);
+    PressKey(popup, VK_DOWN);
+    PressKey(popup, VK_RETURN);
+    HWND link = app.WaitWindow(torvane::kLinkWindowClass, nullptr, 5000);
+    ASSERT_NE(link, nullptr);
+    ExpectLayout(link, kLinkPlaces, kLinkOuterWidth, kLinkOuterHeight, dpi);
+    auto part = [&](LinkPart p) { return GetDlgItem(link, static_cast<int>(p)); };
+    SetWindowTextRemote(part(LinkPart::编辑框1), "alice");
+    SetWindowTextRemote(part(LinkPart::编辑框2), "videos");
+    SetWindowTextRemote(part(LinkPart::编辑框3), "视频/hls");
+    Click(part(LinkPart::按钮1));
+    ASSERT_TRUE(WaitFor([&] { return WindowText(part(LinkPart::透明标签4)) == "生成链接并复制成功"; }));
+    Sleep(500);
+    for (const LinkPlaceCase& c : kLinkPlaces) {
+        HWND p = part(c.part);
+        std::string text = WindowText(p);
+        EXPECT_TRUE(ShowsWholeText(p, text, dpi))
+            << "link part " << static_cast<int>(c.part) << " does not show all of '" << text << "' at " << dpi << " DPI";
+    }
 }
 
-// Moved to a monitor of another DPI, the window takes the size the system suggests and lays itself out anew.
-TEST(Dpi, TheMainWindowFollowsADpiChange) {
+// The rectangle the system suggests for a window moved to a monitor of `dpi`: the client area at that DPI
+// inside the window's frame. (Wine keeps the frame of the system's DPI; Windows scales it too, and suggests
+// accordingly.)
+RECT Suggested(HWND window, UINT dpi, int outerWidth, int outerHeight) {
+    RECT now = WindowRect(window);
+    SIZE client = ClientSize(window);
+    SIZE frame{now.right - now.left - client.cx, now.bottom - now.top - client.cy};
+    SIZE frame96 = Frame(window, 96);
+    return {now.left, now.top, now.left + ScaleToDpi(outerWidth - frame96.cx, dpi) + frame.cx,
+            now.top + ScaleToDpi(outerHeight - frame96.cy, dpi) + frame.cy};
+}
+
+void SendDpiChange(const Torvane& app, HWND window, UINT dpi, const RECT& suggested) {
+    SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                 reinterpret_cast<LPARAM>(CopyIntoProcess(app.pid(), &suggested, sizeof suggested)));
+}
+
+// Moved to a monitor of another DPI, a window takes the size the system suggests and lays itself out anew.
+TEST(Dpi, TheWindowsFollowADpiChange) {
     UINT dpi = DisplayDpi();
     UINT other = dpi == 96 ? 144 : 96;
     Torvane app("dpi-change");
     app.Start();
-    // The rectangle the system suggests: the client area at the new DPI inside the window's frame. (Wine keeps
-    // the frame of the system's DPI; Windows scales it too, and suggests accordingly.)
     RECT before = WindowRect(app.Main());
-    SIZE client = ClientSize(app.Main());
-    SIZE frame{before.right - before.left - client.cx, before.bottom - before.top - client.cy};
-    SIZE frame96 = Frame(app.Main(), 96);
-    RECT suggested{before.left, before.top,
-                   before.left + ScaleToDpi(kMainOuterWidth - frame96.cx, other) + frame.cx,
-                   before.top + ScaleToDpi(kMainOuterHeight - frame96.cy, other) + frame.cy};
-    SendMessageA(app.Main(), WM_DPICHANGED, MAKEWPARAM(other, other),
-                 reinterpret_cast<LPARAM>(CopyIntoProcess(app.pid(), &suggested, sizeof suggested)));
+    RECT suggested = Suggested(app.Main(), other, kMainOuterWidth, kMainOuterHeight);
+    SendDpiChange(app, app.Main(), other, suggested);
     RECT after = WindowRect(app.Main());
     EXPECT_EQ(after.left, suggested.left);
     EXPECT_EQ(after.right, suggested.right);
@@ -102,8 +141,16 @@ TEST(Dpi, TheMainWindowFollowsADpiChange) {
     ExpectMainLayout(app, other);
     ExpectMainTextsWhole(app, other);
     // And back.
-    SendMessageA(app.Main(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
-                 reinterpret_cast<LPARAM>(CopyIntoProcess(app.pid(), &before, sizeof before)));
+    SendDpiChange(app, app.Main(), dpi, before);
     ExpectMainLayout(app, dpi);
     ExpectMainTextsWhole(app, dpi);
+
+    HWND popup = app.OpenToolsMenu();
+    ASSERT_NE(popup, nullptr);
+    PressKey(popup, VK_DOWN);
+    PressKey(popup, VK_RETURN);
+    HWND link = app.WaitWindow(torvane::kLinkWindowClass, nullptr, 5000);
+    ASSERT_NE(link, nullptr);
+    SendDpiChange(app, link, other, Suggested(link, other, kLinkOuterWidth, kLinkOuterHeight));
+    ExpectLayout(link, kLinkPlaces, kLinkOuterWidth, kLinkOuterHeight, other);
 }

@@ -253,6 +253,8 @@ RECT WindowRect(HWND hwnd) {
     return r;
 }
 
+HWND Descendant(HWND window, int id) { return FindDescendant(window, id); }
+
 RECT ClientRectOf(HWND window, HWND part) {
     RECT r = WindowRect(part);
     MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
@@ -548,7 +550,7 @@ HWND Torvane::Focus() const {
 HWND Torvane::OpenToolsMenu() {
     SetForegroundWindow(main_);
     RECT group = WindowRect(Part(MainPart::分组框1));
-    RightClickAt({group.left + 200, group.top + 57});  // below the edit box, inside the group box
+    RightClickAt({group.left + 200, group.bottom - 6});  // below the edit box, inside the group box, at any DPI
     return WaitWindow("#32768", nullptr, 5000);
 }
 

@@ -58,6 +58,8 @@ POINT ScreenCenter(HWND hwnd);
 RECT WindowRect(HWND hwnd);
 // A component's rectangle in the client area of `window`.
 RECT ClientRectOf(HWND window, HWND part);
+// The component of that control id anywhere inside `window` (in a group box too).
+HWND Descendant(HWND window, int id);
 
 // A copy of `size` bytes in the memory of process `pid`, for a message whose parameter points to it (the system
 // carries only some messages' pointers to another process). Left to the process's end.

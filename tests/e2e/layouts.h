@@ -30,4 +30,23 @@ inline const PlaceCase kMainPlaces[] = {
 // The main window's outer size at 96 DPI.
 inline constexpr int kMainOuterWidth = 508, kMainOuterHeight = 539;
 
+struct LinkPlaceCase {
+    torvane::LinkPart part;
+    int x, y, w, h;
+};
+
+// The link window: the first window's components where they were; below them the version, the CDN's host and
+// the two buttons that came with them.
+inline const LinkPlaceCase kLinkPlaces[] = {
+    {torvane::LinkPart::透明标签1, 8, 16, 88, 24},   {torvane::LinkPart::编辑框1, 104, 16, 232, 32},
+    {torvane::LinkPart::透明标签2, 8, 56, 88, 24},   {torvane::LinkPart::编辑框2, 104, 56, 232, 32},
+    {torvane::LinkPart::透明标签3, 8, 96, 88, 24},   {torvane::LinkPart::编辑框3, 104, 96, 232, 32},
+    {torvane::LinkPart::按钮1, 104, 141, 232, 32},   {torvane::LinkPart::透明标签4, 104, 176, 240, 24},
+    {torvane::LinkPart::透明标签5, 8, 212, 88, 24},  {torvane::LinkPart::编辑框4, 104, 212, 232, 32},
+    {torvane::LinkPart::透明标签6, 8, 252, 88, 24},  {torvane::LinkPart::组合框1, 104, 252, 232, 32},
+    {torvane::LinkPart::按钮2, 104, 294, 112, 32},   {torvane::LinkPart::按钮3, 224, 294, 112, 32},
+};
+
+inline constexpr int kLinkOuterWidth = 380, kLinkOuterHeight = 370;
+
 }  // namespace e2e
