@@ -216,12 +216,7 @@ LRESULT MainWindow::OnCreate() {
     }
     dpi_ = DpiOf(hwnd_);
     LayOut(false);
-    // The outer size for the client area of 508 x 539 at 96 DPI, scaled, centred on the screen.
-    SIZE frame96 = OuterSize({0, 0}, kWindowStyle, 0, kLayoutDpi);
-    SIZE outer = OuterSize({ScaleToDpi(kOuterWidth - frame96.cx, dpi_), ScaleToDpi(kOuterHeight - frame96.cy, dpi_)},
-                           kWindowStyle, 0, dpi_);
-    SetWindowPos(hwnd_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - outer.cx) / 2,
-                 (GetSystemMetrics(SM_CYSCREEN) - outer.cy) / 2, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    SizeAndCentre(hwnd_, {kOuterWidth, kOuterHeight}, kWindowStyle, dpi_);
     DragAcceptFiles(hwnd_, TRUE);
     console_ = std::make_unique<ConsoleView>(hwnd_);
     taskbar_ = std::make_unique<TaskbarProgress>(hwnd_);
@@ -300,14 +295,14 @@ void MainWindow::LayOut(bool redraw) {
             font = fonts_.Get(fonts_.FittingHeight(part, row.text, ScaleToDpi(row.place.w - 8, dpi_)));
         SendMessageA(part, WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw);
     }
+    fonts_.ReleaseOld();
 }
 
 // The window moved to a monitor with another DPI (or the DPI changed): it takes the place the system suggests
 // and lays itself out again.
 void MainWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
     dpi_ = dpi;
-    SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    TakeSuggestedRect(hwnd_, suggested);
     LayOut(true);
 }
 

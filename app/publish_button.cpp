@@ -85,6 +85,9 @@ void ShowPublished(MainWindow& window, const Publication& p, const CaptureResult
                                       FromUtf16(ToUtf16(p.playlistFile, CP_ACP), CP_UTF8)});
     window.AddRunNote(u"发布完成：" + ToUtf16(link, CP_UTF8));
     CopyToClipboard(link);
+    // The next "生成jsd" starts with the repository published to.
+    WriteSetting(kUserKey, p.repository.user);
+    WriteSetting(kRepositoryKey, p.repository.repository);
     LinkWindowStart start;
     start.user = p.repository.user;
     start.repository = p.repository.repository;

@@ -15,7 +15,7 @@ frames=$((secs * 30))
 printf "%-10s %-8s %4s %16s %10s %8s\n" clip preset crf "fps (range)" kb/s SSIM
 for clip in zoom motion; do
   for preset in ultrafast superfast veryfast faster fast medium; do
-    for crf in 20 23 26; do
+    for crf in 20 21 23 26; do
       out="$work/$clip-$preset-$crf.mp4"
       times=()
       for _ in 1 2 3; do

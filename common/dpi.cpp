@@ -58,8 +58,27 @@ void PlaceScaled(HWND control, const LayoutRect& r, UINT dpi) {
     SetWindowPos(control, nullptr, s.x, s.y, s.w, s.h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void SizeAndCentre(HWND window, SIZE outer96, DWORD style, UINT dpi) {
+    SIZE frame96 = OuterSize({0, 0}, style, 0, kLayoutDpi);
+    SIZE outer = OuterSize({ScaleToDpi(outer96.cx - frame96.cx, dpi), ScaleToDpi(outer96.cy - frame96.cy, dpi)}, style,
+                           0, dpi);
+    SetWindowPos(window, nullptr, (GetSystemMetrics(SM_CXSCREEN) - outer.cx) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - outer.cy) / 2, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TakeSuggestedRect(HWND window, const RECT& suggested) {
+    SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void WindowFonts::ReleaseOld() {
+    for (auto& f : retired_)
+        if (f.second != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(f.second);
+    retired_.clear();
+}
+
 void WindowFonts::Reset(UINT dpi) {
-    for (auto& f : retired_) DeleteObject(f.second);
+    ReleaseOld();
     retired_ = std::move(fonts_);
     fonts_.clear();
     GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof base_, &base_);

@@ -22,6 +22,13 @@ SIZE OuterSize(SIZE client, DWORD style, DWORD exStyle, UINT dpi);
 // Moves `control` to `r` (in 96-DPI units of its parent's client area) scaled to `dpi`.
 void PlaceScaled(HWND control, const LayoutRect& r, UINT dpi);
 
+// Sizes a top-level window whose outer size on a 96-DPI display is `outer96`: its client area scaled to `dpi`,
+// its frame as the system makes it there, and centres it on the screen.
+void SizeAndCentre(HWND window, SIZE outer96, DWORD style, UINT dpi);
+
+// A window moved to a monitor with another DPI takes the rectangle the system suggests (WM_DPICHANGED).
+void TakeSuggestedRect(HWND window, const RECT& suggested);
+
 // The fonts of one window at one DPI: the system's GUI font (DEFAULT_GUI_FONT, as it would be at 96 DPI) scaled
 // to the DPI, and smaller ones of the same face for captions that would not fit otherwise. It deletes them
 // when it is reset for another DPI or destroyed; the controls must have been given other fonts by then.
@@ -32,9 +39,11 @@ public:
     WindowFonts(const WindowFonts&) = delete;
     WindowFonts& operator=(const WindowFonts&) = delete;
 
-    // Makes the fonts for `dpi`; what was made for another DPI stays alive until the next Reset or the end, so
-    // that the controls can be given the new ones first.
+    // Makes the fonts for `dpi`; what was made for another DPI stays alive until ReleaseOld, so that the
+    // controls can be given the new ones first.
     void Reset(UINT dpi);
+    // Deletes the fonts made before the last Reset, which no control uses any more.
+    void ReleaseOld();
     int StandardHeight() const { return standardHeight_; }
     HFONT Standard() { return Get(standardHeight_); }
     // The font of that height (pixels), made once.

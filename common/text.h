@@ -22,6 +22,13 @@ inline size_t CharLength(std::string_view text, size_t at) {
 // Concatenation in the order given, no separator.
 Text Join(std::initializer_list<std::string_view> parts);
 
+// Whether two texts are equal but for the letter case of ASCII letters (what Windows does with names of
+// environment variables, what hosts are).
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// The lines of a text, each without its CR LF or LF; a last line without an end counts too.
+std::vector<std::string_view> SplitLines(std::string_view text);
+
 // A tag read as a decimal integer: leading blanks skipped, an optional sign, then digits up to the first other
 // character. No digits read as 0; values beyond the 64-bit range saturate.
 long long ParseDecimalTag(std::string_view tag);

@@ -1,7 +1,7 @@
 #include "console/capture_run.h"
 
 #include "common/messages.h"
-#include "console/environment.h"
+#include "console/hidden_process.h"
 
 namespace torvane {
 
@@ -12,18 +12,6 @@ constexpr size_t kOutputLimit = 4 * 1024 * 1024;
 constexpr DWORD kDrainMs = 2000;
 
 }  // namespace
-
-Text EnvironmentWith(const std::vector<std::pair<Text, Text>>& additions) {
-    if (additions.empty()) return "";
-    Text block;
-    if (char* strings = GetEnvironmentStringsA()) {
-        const char* end = strings;
-        while (end[0] || end[1]) ++end;
-        block.assign(strings, static_cast<size_t>(end - strings) + 2);
-        FreeEnvironmentStringsA(strings);
-    }
-    return MergeEnvironment(block, additions);
-}
 
 std::unique_ptr<CaptureRun> CaptureRun::Start(const CaptureRequest& request, HWND notify) {
     std::unique_ptr<CaptureRun> run(new CaptureRun());
@@ -44,35 +32,12 @@ std::unique_ptr<CaptureRun> CaptureRun::Start(const CaptureRequest& request, HWN
     UniqueHandle outWrite;
     if (!CreatePipe(run->pipe_.put(), outWrite.put(), &inheritable, 0)) return failed();
     SetHandleInformation(run->pipe_.get(), HANDLE_FLAG_INHERIT, 0);
-    // Nothing to read: a program that asks for input gets the end of it at once.
-    UniqueHandle nothing(CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                     OPEN_EXISTING, 0, nullptr));
-
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-    startup.hStdInput = nothing.get();
-    startup.hStdOutput = outWrite.get();
-    startup.hStdError = outWrite.get();
-    startup.wShowWindow = SW_HIDE;
-    Text commandLine = Join({"\"", request.program, "\" ", request.arguments});
-    Text environment = EnvironmentWith(request.environment);
-    PROCESS_INFORMATION child{};
-    // Suspended until it is in the job, so that nothing it starts escapes the job.
-    if (!CreateProcessA(request.program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                        CREATE_SUSPENDED | CREATE_NO_WINDOW, environment.empty() ? nullptr : environment.data(),
-                        request.workingFolder.empty() ? nullptr : request.workingFolder.c_str(), &startup, &child))
-        return failed();
-    UniqueHandle mainThread(child.hThread);
-    run->process_.reset(child.hProcess);
-    if (!AssignProcessToJobObject(run->job_.get(), child.hProcess)) {
-        TerminateProcess(child.hProcess, 1);
-        return failed();
-    }
+    run->process_ = StartInJob(request.program, request.arguments, request.workingFolder,
+                               EnvironmentWith(request.environment), outWrite.get(), run->job_.get());
+    if (!run->process_) return failed();
     run->result_.started = true;
     // The child has its copy; the program's own would keep the pipe open after the child has gone.
     outWrite.reset();
-    ResumeThread(mainThread.get());
     run->reader_.reset(CreateThread(nullptr, 0, Read, run.get(), 0, nullptr));
     run->watcher_.reset(CreateThread(nullptr, 0, Watch, run.get(), 0, nullptr));
     if (!run->reader_ || !run->watcher_) {

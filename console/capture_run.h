@@ -59,8 +59,4 @@ private:
     CaptureResult result_;
 };
 
-// This process's environment with `additions` set (a name that is there already gets the new value), as the
-// block CreateProcessA takes; empty when there are no additions, for "Torvane's own".
-Text EnvironmentWith(const std::vector<std::pair<Text, Text>>& additions);
-
 }  // namespace torvane

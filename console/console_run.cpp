@@ -2,7 +2,7 @@
 
 #include "common/messages.h"
 #include "common/ui.h"
-#include "console/capture_run.h"
+#include "console/hidden_process.h"
 #include "console/output_pump.h"
 #include "console/run_log.h"
 
@@ -177,35 +177,11 @@ bool ConsoleRun::StartStep(const RunStep& step, UniqueHandle& process) {
     Text shown = Join({FromUtf16(ToUtf16(step.shown, CP_ACP), CP_UTF8), "\r\n"});
     DWORD written = 0;
     WriteFile(outWrite_.get(), shown.data(), static_cast<DWORD>(shown.size()), &written, nullptr);
-    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-    // Nothing to read: a program that asks for input (a login) gets the end of it at once.
-    UniqueHandle nothing(CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                     OPEN_EXISTING, 0, nullptr));
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-    startup.hStdInput = nothing.get();
-    startup.hStdOutput = outWrite_.get();
-    startup.hStdError = outWrite_.get();
-    startup.wShowWindow = SW_HIDE;
-    Text commandLine = Join({"\"", step.program, "\" ", step.arguments});
-    PROCESS_INFORMATION child{};
-    if (!CreateProcessA(step.program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                        CREATE_SUSPENDED | CREATE_NO_WINDOW, environment_.empty() ? nullptr : environment_.data(),
-                        folder_.empty() ? nullptr : folder_.c_str(), &startup, &child)) {
-        Text failed = Join({FromUtf16(ToUtf16(Join({"无法启动 ", step.program}), CP_ACP), CP_UTF8), "\r\n"});
-        WriteFile(outWrite_.get(), failed.data(), static_cast<DWORD>(failed.size()), &written, nullptr);
-        return false;
-    }
-    UniqueHandle mainThread(child.hThread);
-    process.reset(child.hProcess);
-    // Suspended until it is in the job, so that nothing it starts escapes the job.
-    if (!AssignProcessToJobObject(job_.get(), child.hProcess)) {
-        TerminateProcess(child.hProcess, 1);
-        return false;
-    }
-    ResumeThread(mainThread.get());
-    return true;
+    process = StartInJob(step.program, step.arguments, folder_, environment_, outWrite_.get(), job_.get());
+    if (process) return true;
+    Text failed = Join({FromUtf16(ToUtf16(Join({"无法启动 ", step.program}), CP_ACP), CP_UTF8), "\r\n"});
+    WriteFile(outWrite_.get(), failed.data(), static_cast<DWORD>(failed.size()), &written, nullptr);
+    return false;
 }
 
 DWORD WINAPI ConsoleRun::RunSteps(void* param) {

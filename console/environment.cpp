@@ -4,17 +4,6 @@ namespace torvane {
 
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // The name of an entry: up to its first '=' after the first character (a drive entry starts with '=').
 std::string_view NameOf(std::string_view entry) { return entry.substr(0, entry.find('=', 1)); }
 
@@ -31,7 +20,7 @@ Text MergeEnvironment(std::string_view block, const std::vector<std::pair<Text, 
         at = end + 1;
         bool replaced = false;
         for (size_t i = 0; i < additions.size() && !replaced; ++i) {
-            if (!SameName(NameOf(entry), additions[i].first)) continue;
+            if (!EqualsIgnoringAsciiCase(NameOf(entry), additions[i].first)) continue;
             if (!placed[i]) out += Join({additions[i].first, "=", additions[i].second, std::string_view("\0", 1)});
             placed[i] = replaced = true;
         }

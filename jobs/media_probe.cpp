@@ -185,13 +185,7 @@ MediaInfo ParseProbe(std::string_view output) {
     MediaInfo media;
     std::vector<Stream> streams;
     bool inInput = false, durationSeen = false;
-    size_t at = 0;
-    while (at < output.size()) {
-        size_t end = output.find('\n', at);
-        if (end == std::string_view::npos) end = output.size();
-        std::string_view raw = output.substr(at, end - at);
-        at = end + 1;
-        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    for (std::string_view raw : SplitLines(output)) {
         if (raw.empty()) continue;
         bool indented = IsBlank(raw[0]);
         std::string_view line = Trim(raw);

@@ -12,17 +12,6 @@ namespace {
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-bool SameAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 bool NameChars(std::string_view s, bool dots) {
     if (s.empty()) return false;
     for (char c : s)
@@ -44,15 +33,6 @@ std::optional<GitHubRepository> UserAndRepository(std::string_view path) {
     return GitHubRepository{Text(user), Text(repository)};
 }
 
-Text Line(std::string_view text, size_t& at) {
-    size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return Text(line);
-}
-
 bool Contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
 }  // namespace
@@ -66,7 +46,7 @@ std::optional<GitHubRepository> ParseGitHubRemote(std::string_view url) {
         if (slash == std::string_view::npos) return std::nullopt;
         std::string_view authority = rest.substr(0, slash);
         authority = authority.substr(authority.find('@') == std::string_view::npos ? 0 : authority.find('@') + 1);
-        if (!SameAscii(authority, "github.com") && !SameAscii(authority, "www.github.com")) return std::nullopt;
+        if (!EqualsIgnoringAsciiCase(authority, "github.com") && !EqualsIgnoringAsciiCase(authority, "www.github.com")) return std::nullopt;
         return UserAndRepository(rest.substr(slash + 1));
     }
     // The scp-like form of ssh.
@@ -74,14 +54,14 @@ std::optional<GitHubRepository> ParseGitHubRemote(std::string_view url) {
     if (colon == std::string_view::npos || url.find('/') < colon) return std::nullopt;
     std::string_view host = url.substr(0, colon);
     host = host.substr(host.find('@') == std::string_view::npos ? 0 : host.find('@') + 1);
-    if (!SameAscii(host, "github.com")) return std::nullopt;
+    if (!EqualsIgnoringAsciiCase(host, "github.com")) return std::nullopt;
     return UserAndRepository(url.substr(colon + 1));
 }
 
 std::optional<Text> WorkTreeDirectory(std::string_view revParseOutput) {
-    size_t at = 0;
-    if (Line(revParseOutput, at) != "true") return std::nullopt;
-    Text prefix = at <= revParseOutput.size() ? Line(revParseOutput, at) : Text();
+    std::vector<std::string_view> lines = SplitLines(revParseOutput);
+    if (lines.empty() || lines[0] != "true") return std::nullopt;
+    Text prefix(lines.size() > 1 ? lines[1] : std::string_view());
     while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
     return prefix;
 }

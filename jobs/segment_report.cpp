@@ -9,13 +9,7 @@ namespace torvane {
 std::vector<PlaylistEntry> ReadPlaylist(std::string_view playlist) {
     std::vector<PlaylistEntry> entries;
     double seconds = 0;
-    size_t at = 0;
-    while (at < playlist.size()) {
-        size_t end = playlist.find('\n', at);
-        if (end == std::string_view::npos) end = playlist.size();
-        std::string_view line = playlist.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for (std::string_view line : SplitLines(playlist)) {
         if (line.empty()) continue;
         if (line[0] == '#') {
             if (line.rfind("#EXTINF:", 0) == 0) seconds = std::strtod(Text(line.substr(8)).c_str(), nullptr);

@@ -130,11 +130,7 @@ void LinkWindow::OnCreate() {
     }
     dpi_ = DpiOf(hwnd_);
     LayOut(false);
-    SIZE frame96 = OuterSize({0, 0}, kWindowStyle, 0, kLayoutDpi);
-    SIZE outer = OuterSize({ScaleToDpi(kOuterWidth - frame96.cx, dpi_), ScaleToDpi(kOuterHeight - frame96.cy, dpi_)},
-                           kWindowStyle, 0, dpi_);
-    SetWindowPos(hwnd_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - outer.cx) / 2,
-                 (GetSystemMetrics(SM_CYSCREEN) - outer.cy) / 2, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    SizeAndCentre(hwnd_, {kOuterWidth, kOuterHeight}, kWindowStyle, dpi_);
 }
 
 // As the main window does: the layout at the window's DPI, the captions in one font in which each fits, a
@@ -161,12 +157,12 @@ void LinkWindow::LayOut(bool redraw) {
         if (row.kind == Kind::Combo)
             SendMessageA(part, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), ScaleToDpi(row.place.h, dpi_) - 6);
     }
+    fonts_.ReleaseOld();
 }
 
 void LinkWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
     dpi_ = dpi;
-    SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    TakeSuggestedRect(hwnd_, suggested);
     LayOut(true);
     SetStatus(ReadWindowText(Part(LinkPart::透明标签4)));
 }

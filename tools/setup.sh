@@ -63,9 +63,10 @@ fetch_browser_deps() {
 make_fixtures() {
   local dir=$torvane_build/win64/fixtures
   mkdir -p "$dir"
-  # Lossless noise: segments far over the CDN's 20 MB, with a keyframe every second.
+  # Noise all but losslessly: segments far over the CDN's 20 MB, with a keyframe every second. (Lossless would be
+  # the High 4:4:4 Predictive profile, which "1.TS" converts.)
   if [ ! -f "$dir/noise.mp4" ]; then
-    ffmpeg -v error -y -f lavfi -i "nullsrc=s=640x480:d=6:r=25,geq=random(1)*255:128:128" -c:v libx264 -qp 0 -g 25 \
+    ffmpeg -v error -y -f lavfi -i "nullsrc=s=640x480:d=6:r=25,geq=random(1)*255:128:128" -c:v libx264 -qp 1 -g 25 \
       -keyint_min 25 -sc_threshold 0 -pix_fmt yuv420p "$dir/noise.mp4"
   fi
   if [ ! -f "$dir/long.mp4" ]; then

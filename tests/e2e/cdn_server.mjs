@@ -13,10 +13,9 @@ import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
-import { createRequire } from 'node:module';
+import { require } from './browser.mjs';
 
 const [root, portFile] = process.argv.slice(2);
-const require = createRequire(path.join(process.env.TORVANE_NODE_MODULES, 'node_modules', 'x.js'));
 const hlsFolder = path.dirname(path.dirname(require.resolve('hls.js/dist/hls.min.js')));
 
 const types = { '.m3u8': 'application/vnd.apple.mpegurl', '.ts': 'video/mp2t', '.js': 'text/javascript',

@@ -86,11 +86,7 @@ TEST(Dpi, TheWindowsAreScaledAndShowEveryTextWhole) {
     ExpectMainTextsWhole(app, dpi);
 
     // The link window likewise, with texts in its boxes and its status line.
-    HWND popup = app.OpenToolsMenu();
-    ASSERT_NE(popup, nullptr);
-    PressKey(popup, VK_DOWN);
-    PressKey(popup, VK_RETURN);
-    HWND link = app.WaitWindow(torvane::kLinkWindowClass, nullptr, 5000);
+    HWND link = app.OpenLinkWindow();
     ASSERT_NE(link, nullptr);
     ExpectLayout(link, kLinkPlaces, kLinkOuterWidth, kLinkOuterHeight, dpi);
     auto part = [&](LinkPart p) { return GetDlgItem(link, static_cast<int>(p)); };
@@ -145,11 +141,7 @@ TEST(Dpi, TheWindowsFollowADpiChange) {
     ExpectMainLayout(app, dpi);
     ExpectMainTextsWhole(app, dpi);
 
-    HWND popup = app.OpenToolsMenu();
-    ASSERT_NE(popup, nullptr);
-    PressKey(popup, VK_DOWN);
-    PressKey(popup, VK_RETURN);
-    HWND link = app.WaitWindow(torvane::kLinkWindowClass, nullptr, 5000);
+    HWND link = app.OpenLinkWindow();
     ASSERT_NE(link, nullptr);
     SendDpiChange(app, link, other, Suggested(link, other, kLinkOuterWidth, kLinkOuterHeight));
     ExpectLayout(link, kLinkPlaces, kLinkOuterWidth, kLinkOuterHeight, other);

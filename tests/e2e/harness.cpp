@@ -331,13 +331,30 @@ std::string UnixPath(const std::string& path) {
     return out;
 }
 
+void RunShell(const std::string& command) {
+    // The Linux process gives back no handle to wait on: it leaves a file when it is done.
+    std::string done = Paths().root + "\\shell-done";
+    DeleteFileA(done.c_str());
+    std::string line = "/bin/sh -c \"" + command + "; touch '" + UnixPath(done) + "'\"";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    WaitFor([&] { return PathExists(done); }, 30000);
+}
+
 std::string GitRelayFolder() {
     static std::string folder;
     if (folder.empty()) {
         folder = FreshFolder("gitbin");
         CopyFileTo(Paths().gitRelay, folder + "\\git.exe");
-        WriteFileBytes(folder + "\\relay.env",
-                       "GIT_CONFIG_GLOBAL=" + UnixPath(Paths().root + "\\gitconfig") + "\nGIT_CONFIG_NOSYSTEM=1\n");
+        // Git looks no higher than drive C for a repository: the build folder, where the prefix is, may well be
+        // in a clone itself.
+        WriteFileBytes(folder + "\\relay.env", "GIT_CONFIG_GLOBAL=" + UnixPath(Paths().root + "\\gitconfig") +
+                                                   "\nGIT_CONFIG_NOSYSTEM=1\nGIT_CEILING_DIRECTORIES=" +
+                                                   UnixPath("C:\\") + "\n");
     }
     return folder;
 }
@@ -552,6 +569,19 @@ HWND Torvane::OpenToolsMenu() {
     RECT group = WindowRect(Part(MainPart::分组框1));
     RightClickAt({group.left + 200, group.bottom - 6});  // below the edit box, inside the group box, at any DPI
     return WaitWindow("#32768", nullptr, 5000);
+}
+
+bool Torvane::ChooseToolsItem(int n) {
+    HWND popup = OpenToolsMenu();
+    if (!popup) return false;
+    for (int i = 0; i < n; ++i) PressKey(popup, VK_DOWN);
+    PressKey(popup, VK_RETURN);
+    return true;
+}
+
+HWND Torvane::OpenLinkWindow() {
+    if (!ChooseToolsItem(1)) return nullptr;
+    return WaitWindow(torvane::kLinkWindowClass, nullptr, 5000);
 }
 
 void ChooseLastMenuItem(HWND popup) {

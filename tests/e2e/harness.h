@@ -91,6 +91,8 @@ ProgramResult RunProgram(const std::string& commandLine, const std::string& fold
 
 // A Windows path as Linux sees it.
 std::string UnixPath(const std::string& path);
+// Runs a Linux shell command (as Wine lets a Windows program do) and waits until it has ended.
+void RunShell(const std::string& command);
 
 // A folder holding the tests' git.exe (git_relay.exe, which hands each call to Debian's git) under that name,
 // made once; git runs with the tests' own configuration (C:\tt\gitconfig, written by the tests).
@@ -144,6 +146,10 @@ public:
     HWND Focus() const;
     // The right-click menu "工具", opened on the empty area of the first group box; null when none opened.
     HWND OpenToolsMenu();
+    // Chooses the n-th item (from 1) of that menu with the keyboard; false when the menu did not open.
+    bool ChooseToolsItem(int n);
+    // "生成jsd": the link window, or null.
+    HWND OpenLinkWindow();
 
     // 打开文件 with the Open dialog: the dialog's file-name box is given `path` and OK is pressed. Returns what
     // the box held when the dialog opened.

@@ -237,7 +237,21 @@ TEST(MediaJourney, EveryKindBecomesAStreamThatPlays) {
         CopyFileTo(Paths().fixtures + "\\" + c.kind + ".mp4", mp4);
         ASSERT_TRUE(app.OpenMp4(mp4));
         SetClipboardText("");
+        std::string caption = app.RunCaption();
         app.Press(MainPart::生成TS);
+        if (std::string(c.kind) == "hevc") {
+            // No at the question launches nothing.
+            HWND question = app.WaitWindow("#32770", "Torvane", 20000);
+            ASSERT_NE(question, nullptr) << app.Describe();
+            PostMessageA(GetDlgItem(question, IDNO), BM_CLICK, 0, 0);
+            ASSERT_TRUE(WaitFor([&] { return !IsWindow(question); }));
+            Sleep(500);
+            EXPECT_EQ(app.LiveInterpreters(), 0);
+            EXPECT_EQ(app.RunCaption(), caption);  // still the last run's
+            EXPECT_FALSE(PathExists(folder + "\\hevc.ts"));
+            EXPECT_EQ(ClipboardText(), "");
+            app.Press(MainPart::生成TS);
+        }
         if (c.reason) {
             HWND question = app.WaitWindow("#32770", "Torvane", 20000);
             ASSERT_NE(question, nullptr) << app.Describe();

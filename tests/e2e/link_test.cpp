@@ -12,14 +12,7 @@ const char kSentinel[] = "clipboard before";
 
 HWND Part(HWND link, LinkPart part) { return GetDlgItem(link, static_cast<int>(part)); }
 
-// Right click on the window's empty area, then "生成jsd" in the popup.
-HWND OpenLink(Torvane& app) {
-    HWND popup = app.OpenToolsMenu();
-    if (!popup) return nullptr;
-    PressKey(popup, VK_DOWN);
-    PressKey(popup, VK_RETURN);
-    return app.WaitWindow(torvane::kLinkWindowClass, nullptr, 5000);
-}
+HWND OpenLink(Torvane& app) { return app.OpenLinkWindow(); }
 
 void Fill(HWND link, const char* user, const char* repo, const char* dir, const char* version = "",
           const char* cdn = "cdn.jsdelivr.net") {

@@ -8,14 +8,13 @@
 // Usage: node play_hls.mjs <folder> <playlist file> <expected seconds> <width> <height> [sound|silent] [rate]
 // (rate: how much faster than real time to play; 1 when not given).
 // The npm packages come from the folder in TORVANE_NODE_MODULES (tools/setup.sh installs them there).
-import { createRequire } from 'node:module';
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
 
+import { launchChromium, require } from './browser.mjs';
+
 const [folder, playlist, expectedSeconds, width, height, sound = 'any', rate = '1'] = process.argv.slice(2);
-const require = createRequire(path.join(process.env.TORVANE_NODE_MODULES, 'node_modules', 'x.js'));
-const { chromium } = require('playwright-core');
 const hlsScript = fs.readFileSync(require.resolve('hls.js/dist/hls.min.js'));
 
 const page = `<!doctype html><meta charset="utf-8"><video id="v" muted playsinline></video>
@@ -38,12 +37,7 @@ const server = http.createServer((req, res) => {
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const port = server.address().port;
 
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-         '--disable-background-networking', '--disable-component-update', '--disable-sync',
-         '--autoplay-policy=no-user-gesture-required'],
-});
+const browser = await launchChromium();
 let failure = null;
 try {
   const tab = await browser.newPage();

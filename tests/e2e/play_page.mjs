@@ -2,19 +2,11 @@
 // playwright-core), as a viewer of the page would. Passes (exit 0) when it ends, lasts the expected seconds
 // (within 0.5 s), shows the expected size, decoded sound, and the page raised no error.
 // Usage: node play_page.mjs <url> <expected seconds> <width> <height> [rate]
-import { createRequire } from 'node:module';
-import path from 'node:path';
+import { launchChromium } from './browser.mjs';
 
 const [url, expectedSeconds, width, height, rate = '4'] = process.argv.slice(2);
-const require = createRequire(path.join(process.env.TORVANE_NODE_MODULES, 'node_modules', 'x.js'));
-const { chromium } = require('playwright-core');
 
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-         '--disable-background-networking', '--disable-component-update', '--disable-sync',
-         '--autoplay-policy=no-user-gesture-required'],
-});
+const browser = await launchChromium();
 let failure = null;
 try {
   const tab = await browser.newPage();

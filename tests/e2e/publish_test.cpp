@@ -67,9 +67,10 @@ std::vector<std::string> Changes(const std::string& bare, const std::string& com
     return lines;
 }
 
-// What a segmentation leaves: a playlist of `count` segments of 4 s, and the segments (`bytes` each, made without
-// being written).
-void PlaceSegments(const std::string& folder, const std::string& video, int count, long long bytes = 1000) {
+// What a segmentation leaves in `folder` (made when missing): a playlist of `count` segments of 4 s, and the
+// segments (`bytes` each, made without being written). The folder.
+std::string PlaceSegments(const std::string& folder, const std::string& video, int count, long long bytes = 1000) {
+    CreateDirectoryA(folder.c_str(), nullptr);
     std::string list = "#EXTM3U\r\n#EXT-X-TARGETDURATION:4\r\n";
     for (int i = 0; i < count; ++i) {
         char name[16];
@@ -84,6 +85,7 @@ void PlaceSegments(const std::string& folder, const std::string& video, int coun
         CloseHandle(h);
     }
     WriteFileBytes(folder + "\\playlist.m3u8", list + "#EXT-X-ENDLIST\r\n");
+    return folder;
 }
 
 // A Torvane that finds the tests' git on PATH, with its boxes set for publishing `video` from `folder`.
@@ -96,13 +98,8 @@ void Prepare(Torvane& app, const std::string& folder, const std::string& video) 
     app.SetText(MainPart::视频名称, video);
 }
 
-void Publish(Torvane& app) {
-    HWND popup = app.OpenToolsMenu();
-    ASSERT_NE(popup, nullptr);
-    PressKey(popup, VK_DOWN);
-    PressKey(popup, VK_DOWN);  // the second item
-    PressKey(popup, VK_RETURN);
-}
+// "发布到GitHub", the menu's second item.
+void Publish(Torvane& app) { ASSERT_TRUE(app.ChooseToolsItem(2)); }
 
 std::string LastLine(const std::string& box) {
     std::string text = box;
@@ -135,58 +132,43 @@ TEST(Publish, ChecksComeFirstEachWithItsNotice) {
         {"no segments", [&] { return repo.work; }, kNoSegments},
         {"a segment missing",
          [&] {
-             std::string out = FreshFolder("pub-checks\\missing");
-             PlaceSegments(out, "clip", 3);
+             std::string out = PlaceSegments(repo.work + "\\missing", "clip", 3);
              DeleteFileA((out + "\\clip001.ts").c_str());
              return out;
          },
          kNoSegments},
         {"a playlist not ended",
          [&] {
-             std::string out = FreshFolder("pub-checks\\unended");
-             PlaceSegments(out, "clip", 2);
+             std::string out = PlaceSegments(repo.work + "\\unended", "clip", 2);
              WriteFileBytes(out + "\\playlist.m3u8", "#EXTM3U\r\n#EXTINF:4.0,\r\nclip000.ts\r\n");
              return out;
          },
          kNoSegments},
-        {"outside any repository",
-         [&] {
-             std::string out = FreshFolder("pub-outside");
-             PlaceSegments(out, "clip", 2);
-             return out;
-         },
+        {"outside any repository", [&] { return PlaceSegments(FreshFolder("pub-outside"), "clip", 2); },
          kNotInRepository},
         {"origin elsewhere",
          [&] {
              Repository other = MakeRepository("alice", "other", "pub-gitlab", "https://gitlab.com/alice/videos.git");
-             PlaceSegments(other.work, "clip", 2);
-             return other.work;
+             return PlaceSegments(other.work, "clip", 2);
          },
          "远程仓库origin不是GitHub：https://gitlab.com/alice/videos.git"},
         {"no origin",
          [&] {
              std::string work = FreshFolder("pub-no-origin");
              Git(work, {"init", "-q"});
-             PlaceSegments(work, "clip", 2);
-             return work;
+             return PlaceSegments(work, "clip", 2);
          },
          "远程仓库origin不是GitHub：（没有origin）"},
         {"not on a branch",
          [&] {
-             std::string out = repo.work + "\\detached";
-             CreateDirectoryA(out.c_str(), nullptr);
-             PlaceSegments(out, "clip", 2);
              Git(repo.work, {"checkout", "-q", "--detach"});
-             return out;
+             return PlaceSegments(repo.work + "\\detached", "clip", 2);
          },
          "Git仓库当前不在任何分支上，请先切换到一个分支（如 git switch main）"},
         {"a segment over 100 MB",
          [&] {
              Git(repo.work, {"checkout", "-q", "main"});
-             std::string out = repo.work + "\\big";
-             CreateDirectoryA(out.c_str(), nullptr);
-             PlaceSegments(out, "clip", 2, 101LL * 1024 * 1024);
-             return out;
+             return PlaceSegments(repo.work + "\\big", "clip", 2, 101LL * 1024 * 1024);
          },
          "有切片超过100 MB，GitHub会拒绝推送"},
     };
@@ -203,9 +185,7 @@ TEST(Publish, ChecksComeFirstEachWithItsNotice) {
     }
 
     // Over the CDN's 20 MB: the user decides; No publishes nothing.
-    std::string out = repo.work + "\\large";
-    CreateDirectoryA(out.c_str(), nullptr);
-    PlaceSegments(out, "clip", 2, 21LL * 1024 * 1024);
+    std::string out = PlaceSegments(repo.work + "\\large", "clip", 2, 21LL * 1024 * 1024);
     Torvane app("pub-checks-large");
     Prepare(app, out, "clip");
     Publish(app);
@@ -285,9 +265,7 @@ TEST(Publish, ARejectedPushFailsWithAdvice) {
     ASSERT_EQ(Git(other, {"push", "-q", "origin", "main"}).exitCode, 0u);
     std::string before = Head(repo.bare);
 
-    std::string out = repo.work + "\\hls";
-    CreateDirectoryA(out.c_str(), nullptr);
-    PlaceSegments(out, "clip", 2);
+    std::string out = PlaceSegments(repo.work + "\\hls", "clip", 2);
     Torvane app("pub-ahead-app");
     Prepare(app, out, "clip");
     Publish(app);
@@ -302,9 +280,7 @@ TEST(Publish, ARejectedPushFailsWithAdvice) {
 TEST(Publish, NoGitIdentityFailsWithAdvice) {
     Repository repo = MakeRepository("alice", "anonymous", "pub-anonymous");
     WriteGitConfig(false);
-    std::string out = repo.work + "\\hls";
-    CreateDirectoryA(out.c_str(), nullptr);
-    PlaceSegments(out, "clip", 2);
+    std::string out = PlaceSegments(repo.work + "\\hls", "clip", 2);
     Torvane app("pub-anonymous-app");
     Prepare(app, out, "clip");
     Publish(app);
@@ -316,14 +292,40 @@ TEST(Publish, NoGitIdentityFailsWithAdvice) {
     })) << app.Text(MainPart::运行命令框);
 }
 
+// While git commits (a hook of the repository takes its time), publishing again does nothing; Stop ends the
+// publication there, and nothing is pushed.
+TEST(Publish, StopEndsThePublication) {
+    Repository repo = MakeRepository("alice", "stopped", "pub-stop");
+    std::string hook = repo.work + "\\.git\\hooks\\pre-commit";
+    WriteFileBytes(hook, "#!/bin/sh\nsleep 20\n");
+    RunShell("chmod +x '" + UnixPath(hook) + "'");
+    std::string before = Head(repo.bare);
+    std::string out = PlaceSegments(repo.work + "\\hls", "clip", 2);
+    Torvane app("pub-stop-app");
+    Prepare(app, out, "clip");
+    Publish(app);
+    ASSERT_TRUE(WaitFor([&] { return app.Text(MainPart::运行命令框).find(">git -c core.quotepath=false commit") !=
+                                     std::string::npos; }, 30000))
+        << app.Text(MainPart::运行命令框);
+    EXPECT_EQ(app.RunCaption(), "运行框（运行中）");
+    EXPECT_TRUE(IsWindowEnabled(app.Part(MainPart::停止)));
+    Publish(app);  // grayed while a job runs
+    EXPECT_TRUE(app.TakeNotices(1000).empty());
+    EXPECT_EQ(app.RunCaption(), "运行框（运行中）");
+    app.Press(MainPart::停止);
+    EXPECT_EQ(app.WaitRunEnded(10000), "运行框（已停止）");
+    EXPECT_FALSE(app.Text(MainPart::运行命令框).find(">git -c core.quotepath=false push") != std::string::npos);
+    Sleep(22000);  // the hook's git goes on to commit; nothing pushes it
+    EXPECT_EQ(Head(repo.bare), before);
+    EXPECT_EQ(app.FindWindowOf(torvane::kLinkWindowClass, nullptr), nullptr);
+}
+
 // A cut again with fewer segments: the new commit deletes the segments the playlist no longer lists, and holds
 // nothing else; a publication with nothing new pushes all the same.
 TEST(Publish, ACutAgainDeletesTheSegmentsItNoLongerHas) {
     Repository repo = MakeRepository("alice", "recut", "pub-recut");
-    std::string out = repo.work + "\\hls";
-    CreateDirectoryA(out.c_str(), nullptr);
     WriteFileBytes(repo.work + "\\other.txt", "not to be published\n");  // beside, and left alone
-    PlaceSegments(out, "clip", 5);
+    std::string out = PlaceSegments(repo.work + "\\hls", "clip", 5);
     Torvane app("pub-recut-app");
     Prepare(app, out, "clip");
     Publish(app);

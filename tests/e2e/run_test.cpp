@@ -226,21 +226,14 @@ TEST(Run, StopEndsTheJobAndRemovesWhatItWrote) {
     }
 }
 
-// The popup's second item stops the run. (Whether it is grayed cannot be read from another process under Wine:
-// its menu handle answers nothing there.)
+// The popup's third item, after "生成jsd" and "发布到GitHub", stops the run. (Whether it is grayed cannot be read
+// from another process under Wine: its menu handle answers nothing there.)
 TEST(Run, TheMenuStopsTheRun) {
     Torvane app("run-menu");
     Job j = PrepareTs(app, "run-menu", "pause 60000\n");
     app.Press(MainPart::生成TS);
     ASSERT_TRUE(WaitFor([&] { return FakeCalls(j.fake).size() == 1; }));
-    SetForegroundWindow(app.Main());
-    RECT group = WindowRect(app.Part(MainPart::分组框1));
-    RightClickAt({group.left + 200, group.top + 57});
-    HWND popup = app.WaitWindow("#32768", nullptr, 5000);
-    ASSERT_NE(popup, nullptr);
-    PostMessageA(popup, WM_KEYDOWN, VK_DOWN, 0);
-    PostMessageA(popup, WM_KEYDOWN, VK_DOWN, 0);
-    PostMessageA(popup, WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_TRUE(app.ChooseToolsItem(3));
     EXPECT_TRUE(WaitFor([&] { return app.RunCaption() == "运行框（已停止）"; }));
     EXPECT_EQ(LiveProcesses("ffmpeg.exe"), 0);
     EXPECT_EQ(app.FindWindowOf("#32768", nullptr), nullptr);

@@ -36,3 +36,14 @@ TEST(FatalErrorText, FollowsTheBoxLayout) {
 TEST(Text, LiteralsAreCodePage936Bytes) {
     EXPECT_EQ(std::string("程序目录"), "\xB3\xCC\xD0\xF2\xC4\xBF\xC2\xBC");
 }
+
+TEST(SplitLines, LineEndsOfEitherKind) {
+    using Lines = std::vector<std::string_view>;
+    EXPECT_EQ(SplitLines("a\r\nb\nc"), (Lines{"a", "b", "c"}));
+    EXPECT_EQ(SplitLines("a\n\nb\n"), (Lines{"a", "", "b"}));
+    EXPECT_EQ(SplitLines("a\r"), (Lines{"a"}));
+    EXPECT_EQ(SplitLines(""), Lines{});
+    EXPECT_TRUE(EqualsIgnoringAsciiCase("GitHub.com", "github.COM"));
+    EXPECT_FALSE(EqualsIgnoringAsciiCase("github.com", "github.co"));
+    EXPECT_FALSE(EqualsIgnoringAsciiCase("\xC4\xE3", "\xE4\xE3"));  // only ASCII letters differ in case
+}

@@ -1,0 +1,49 @@
+#include "console/hidden_process.h"
+
+#include "console/environment.h"
+
+namespace torvane {
+
+UniqueHandle StartInJob(const Text& program, const Text& arguments, const Text& folder, const Text& environment,
+                        HANDLE output, HANDLE job) {
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    // Nothing to read: a program that asks for input (a login) gets the end of it at once.
+    UniqueHandle nothing(CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                     OPEN_EXISTING, 0, nullptr));
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    startup.hStdInput = nothing.get();
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    startup.wShowWindow = SW_HIDE;
+    Text commandLine = Join({"\"", program, "\" ", arguments});
+    Text block = environment;
+    PROCESS_INFORMATION child{};
+    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED | CREATE_NO_WINDOW,
+                        block.empty() ? nullptr : block.data(), folder.empty() ? nullptr : folder.c_str(), &startup,
+                        &child))
+        return UniqueHandle();
+    UniqueHandle mainThread(child.hThread);
+    UniqueHandle process(child.hProcess);
+    if (!AssignProcessToJobObject(job, child.hProcess)) {
+        TerminateProcess(child.hProcess, 1);
+        return UniqueHandle();
+    }
+    ResumeThread(mainThread.get());
+    return process;
+}
+
+Text EnvironmentWith(const std::vector<std::pair<Text, Text>>& additions) {
+    if (additions.empty()) return "";
+    Text block;
+    if (char* strings = GetEnvironmentStringsA()) {
+        const char* end = strings;
+        while (end[0] || end[1]) ++end;
+        block.assign(strings, static_cast<size_t>(end - strings) + 2);
+        FreeEnvironmentStringsA(strings);
+    }
+    return MergeEnvironment(block, additions);
+}
+
+}  // namespace torvane
