@@ -351,10 +351,13 @@ std::string GitRelayFolder() {
         folder = FreshFolder("gitbin");
         CopyFileTo(Paths().gitRelay, folder + "\\git.exe");
         // Git looks no higher than drive C for a repository: the build folder, where the prefix is, may well be
-        // in a clone itself.
+        // in a clone itself. The list is colon-separated, so the drive is named by its folder, not by the link
+        // "dosdevices/c:" that Wine's paths go through.
+        std::string drive = UnixPath("C:\\");
+        size_t link = drive.find("/dosdevices/c:");
+        if (link != std::string::npos) drive = drive.substr(0, link) + "/drive_c";
         WriteFileBytes(folder + "\\relay.env", "GIT_CONFIG_GLOBAL=" + UnixPath(Paths().root + "\\gitconfig") +
-                                                   "\nGIT_CONFIG_NOSYSTEM=1\nGIT_CEILING_DIRECTORIES=" +
-                                                   UnixPath("C:\\") + "\n");
+                                                   "\nGIT_CONFIG_NOSYSTEM=1\nGIT_CEILING_DIRECTORIES=" + drive + "\n");
     }
     return folder;
 }
