@@ -14,8 +14,8 @@ namespace torvane {
 enum class StreamAction { Absent, Copy, Convert };
 
 // libx264's settings for a converted video, chosen by measuring speed, bitrate and SSIM on two 720p clips
-// (bench/x264_choice.sh): veryfast encodes 2 to 3.4 times as fast as medium, and at CRF 21 matches the SSIM of
-// medium at x264's own default, CRF 23, for up to a tenth more bitrate.
+// (bench/x264_choice.sh): veryfast at CRF 21 gives the SSIM of medium at x264's own default, CRF 23 (within
+// 0.001), 1.9 to 2.6 times as fast, for 8 to 10 % more bitrate.
 inline constexpr const char* kX264Preset = "veryfast";
 inline constexpr int kX264Crf = 21;
 // A converted sound: AAC, two channels, 128 kb/s.
