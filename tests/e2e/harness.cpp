@@ -321,6 +321,17 @@ ProgramResult RunProgram(const std::string& commandLine, const std::string& fold
     return result;
 }
 
+std::string Recode(const std::string& text, UINT from, UINT to) {
+    if (text.empty()) return "";
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(static_cast<size_t>(MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()),
+                                                        wide.data(), static_cast<int>(wide.size()))));
+    std::string out(wide.size() * 4, '\0');
+    out.resize(static_cast<size_t>(WideCharToMultiByte(to, 0, wide.data(), static_cast<int>(wide.size()), out.data(),
+                                                       static_cast<int>(out.size()), nullptr, nullptr)));
+    return out;
+}
+
 std::string UnixPath(const std::string& path) {
     using UnixName = char*(CDECL*)(const wchar_t*);
     auto unixName = reinterpret_cast<UnixName>(

@@ -89,6 +89,9 @@ struct ProgramResult {
 };
 ProgramResult RunProgram(const std::string& commandLine, const std::string& folder);
 
+// A text in code page `to` that was in code page `from` (936, CP_UTF8 ...).
+std::string Recode(const std::string& text, UINT from, UINT to);
+
 // A Windows path as Linux sees it.
 std::string UnixPath(const std::string& path);
 // Runs a Linux shell command (as Wine lets a Windows program do) and waits until it has ended.

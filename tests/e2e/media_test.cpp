@@ -120,13 +120,7 @@ TEST(Media, WhatCannotBeReadLaunchesNothing) {
         SCOPED_TRACE(c.name);
         Torvane app(std::string("media-unread-") + c.name);
         // The fake writes the description's bytes as they are; ffmpeg writes UTF-8.
-        std::wstring wide(c.description.size(), L'\0');
-        wide.resize(MultiByteToWideChar(936, 0, c.description.data(), static_cast<int>(c.description.size()),
-                                        wide.data(), static_cast<int>(wide.size())));
-        std::string utf8(wide.size() * 3, '\0');
-        utf8.resize(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
-                                        static_cast<int>(utf8.size()), nullptr, nullptr));
-        Prepared p = Prepare(app, std::string("media-unread-") + c.name, utf8);
+        Prepared p = Prepare(app, std::string("media-unread-") + c.name, Recode(c.description, 936, CP_UTF8));
         SetClipboardText(kSentinel);
         app.Press(MainPart::生成TS);
         EXPECT_EQ(app.TakeNotices(), std::vector<std::string>{c.notice});

@@ -393,26 +393,11 @@ TEST(PublishJourney, FromAnMp4ToALinkThatPlays) {
     // The new commit holds exactly the playlist and its segments.
     std::string commit = Head(repo.bare);
     std::vector<std::string> expected{"A\tvideos/hls 输出/playlist.m3u8"};
-    for (const std::string& s : segments) {
-        std::wstring wide(s.size(), L'\0');
-        wide.resize(MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), wide.data(),
-                                        static_cast<int>(wide.size())));
-        std::string ansi(wide.size() * 2, '\0');
-        ansi.resize(WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(),
-                                        static_cast<int>(ansi.size()), nullptr, nullptr));
-        expected.push_back("A\tvideos/hls 输出/" + ansi);
-    }
+    // Git names them in UTF-8; the expectations are in the ANSI code page.
+    for (const std::string& s : segments) expected.push_back("A\tvideos/hls 输出/" + Recode(s, CP_UTF8, 936));
     std::sort(expected.begin(), expected.end());
     std::vector<std::string> changes;
-    for (const std::string& c : Changes(repo.bare, commit)) {
-        std::wstring wide(c.size(), L'\0');
-        wide.resize(MultiByteToWideChar(CP_UTF8, 0, c.data(), static_cast<int>(c.size()), wide.data(),
-                                        static_cast<int>(wide.size())));
-        std::string ansi(wide.size() * 2, '\0');
-        ansi.resize(WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(),
-                                        static_cast<int>(ansi.size()), nullptr, nullptr));
-        changes.push_back(ansi);
-    }
+    for (const std::string& c : Changes(repo.bare, commit)) changes.push_back(Recode(c, CP_UTF8, 936));
     std::sort(changes.begin(), changes.end());
     EXPECT_EQ(changes, expected);
 
