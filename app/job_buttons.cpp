@@ -46,9 +46,6 @@ struct TsRequest {
     bool alwaysConvert = false;
 };
 
-// ffmpeg's lines are UTF-8; a notice is in the ANSI code page.
-Text FromUtf8(const Text& text) { return FromUtf16(ToUtf16(text, CP_UTF8), CP_ACP); }
-
 void LaunchTs(MainWindow& window, const TsRequest& request, const CaptureResult& probe) {
     if (!probe.started) {
         ShowInfoBox("无法读取视频：无法运行ffmpeg.exe");
@@ -60,7 +57,8 @@ void LaunchTs(MainWindow& window, const TsRequest& request, const CaptureResult&
     }
     MediaInfo media = ParseProbe(probe.output);
     if (!Readable(media)) {
-        Text why = media.errorLine.empty() ? Text("文件中没有视频或音频流") : FromUtf8(media.errorLine);
+        // ffmpeg's lines are UTF-8; a notice is in the ANSI code page.
+        Text why = media.errorLine.empty() ? Text("文件中没有视频或音频流") : Recode(media.errorLine, CP_UTF8, CP_ACP);
         ShowInfoBox(Join({"无法读取视频：", why}));
         return;
     }
@@ -70,15 +68,6 @@ void LaunchTs(MainWindow& window, const TsRequest& request, const CaptureResult&
     auto command = Checked(window, ComposeTsCommand(request.mp4, request.tsPath, plan));
     if (!command) return;
     window.StartJob(TsJob(std::move(*command), request.tsPath, request.ffmpegFolder, DescribeInput(media, plan)));
-}
-
-bool EntryExists(const Text& path) {
-    if (path.empty()) return false;
-    WIN32_FIND_DATAA data;
-    HANDLE found = FindFirstFileA(path.c_str(), &data);
-    if (found == INVALID_HANDLE_VALUE) return false;
-    FindClose(found);
-    return true;
 }
 
 // An earlier segmentation's playlist and segments in the folder would mix with the new ones (fewer segments

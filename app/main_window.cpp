@@ -283,16 +283,13 @@ void MainWindow::LayOut(bool redraw) {
     for (const ComponentRow& row : kLayout) {
         PlaceScaled(Part(row.part), row.place, dpi_);
         if (row.kind == Kind::Label)
-            labelHeight = std::min(labelHeight, fonts_.FittingHeight(Part(row.part), row.text,
-                                                                     ScaleToDpi(row.place.w, dpi_)));
+            labelHeight = std::min(labelHeight, fonts_.FittingHeight(Part(row.part), row.text, row.place.w));
     }
     for (const ComponentRow& row : kLayout) {
         HWND part = Part(row.part);
         HFONT font = fonts_.Standard();
         if (row.kind == Kind::Label) font = fonts_.Get(labelHeight);
-        // A button's frame takes a few pixels on each side.
-        if (row.kind == Kind::Button)
-            font = fonts_.Get(fonts_.FittingHeight(part, row.text, ScaleToDpi(row.place.w - 8, dpi_)));
+        if (row.kind == Kind::Button) font = fonts_.ButtonFont(part, row.text, row.place.w);
         SendMessageA(part, WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw);
     }
     fonts_.ReleaseOld();
@@ -493,10 +490,9 @@ bool RegisterMainWindowClass(HINSTANCE instance) {
 }
 
 MainWindow* MainWindow::Open() {
-    int x = (GetSystemMetrics(SM_CXSCREEN) - kOuterWidth) / 2;
-    int y = (GetSystemMetrics(SM_CYSCREEN) - kOuterHeight) / 2;
     auto* w = new MainWindow();
-    HWND hwnd = CreateWindowExA(0, kMainWindowClass, kMainWindowTitle, kWindowStyle, x, y, kOuterWidth, kOuterHeight,
+    // WM_CREATE sizes it for its DPI and centres it.
+    HWND hwnd = CreateWindowExA(0, kMainWindowClass, kMainWindowTitle, kWindowStyle, 0, 0, kOuterWidth, kOuterHeight,
                                 nullptr, nullptr, GetModuleHandleA(nullptr), w);
     if (!hwnd) return nullptr;  // WM_NCDESTROY has freed w
     AdoptWindowKeys(hwnd);

@@ -33,8 +33,6 @@ struct Publication {
     GitHubRepository repository;
 };
 
-Text FromUtf8(const Text& text) { return FromUtf16(ToUtf16(text, CP_UTF8), CP_ACP); }
-
 Text FirstLine(const Text& output) {
     Text line = output.substr(0, output.find('\n'));
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
@@ -46,7 +44,7 @@ CaptureRequest GitQuery(const Publication& p, const char* arguments) {
     request.program = p.git;
     request.arguments = arguments;
     request.workingFolder = p.folder;
-    request.environment = {{"GIT_TERMINAL_PROMPT", "0"}, {"LC_ALL", "C"}};
+    request.environment = GitEnvironment();
     request.timeoutMs = kGitTimeoutMs;
     return request;
 }
@@ -82,7 +80,7 @@ void ShowPublished(MainWindow& window, const Publication& p, const CaptureResult
     if (!result.started || result.exitCode != 0 || commit.size() != 40) return;
     Text base = CdnBase(ReadSetting(kCdnKey)).value_or(Text(kDefaultCdnBase));
     Text link = ComposeCdnLink(base, {p.repository.user, p.repository.repository, commit, p.directory,
-                                      FromUtf16(ToUtf16(p.playlistFile, CP_ACP), CP_UTF8)});
+                                      Recode(p.playlistFile, CP_ACP, CP_UTF8)});
     window.AddRunNote(u"发布完成：" + ToUtf16(link, CP_UTF8));
     CopyToClipboard(link);
     // The next "生成jsd" starts with the repository published to.
@@ -91,7 +89,7 @@ void ShowPublished(MainWindow& window, const Publication& p, const CaptureResult
     LinkWindowStart start;
     start.user = p.repository.user;
     start.repository = p.repository.repository;
-    start.directory = FromUtf8(p.directory);
+    start.directory = Recode(p.directory, CP_UTF8, CP_ACP);
     start.version = commit;
     ShowLinkWindow(window, start);
 }
@@ -139,7 +137,8 @@ void CheckRemote(MainWindow& window, Publication p, const CaptureResult& result)
     Text url = FirstLine(result.output);
     auto repository = result.exitCode == 0 ? ParseGitHubRemote(url) : std::nullopt;
     if (!repository) {
-        ShowInfoBox(Join({"远程仓库origin不是GitHub：", url.empty() ? Text("（没有origin）") : FromUtf8(url)}));
+        Text shown = url.empty() ? Text("（没有origin）") : Recode(url, CP_UTF8, CP_ACP);
+        ShowInfoBox(Join({"远程仓库origin不是GitHub：", shown}));
         return;
     }
     p.repository = *repository;

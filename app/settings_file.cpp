@@ -44,14 +44,6 @@ std::optional<Text> ReadKey(const Text& path, const char* key) {
 
 Text SettingsPath() { return Join({ProgramFolder(), "\\pz.ini"}); }
 
-bool EntryExists(const Text& path) {
-    WIN32_FIND_DATAA data;
-    HANDLE found = FindFirstFileA(path.c_str(), &data);
-    if (found == INVALID_HANDLE_VALUE) return false;
-    FindClose(found);
-    return true;
-}
-
 }  // namespace
 
 // A key that is absent keeps the box's start text.

@@ -79,6 +79,7 @@ void WindowFonts::ReleaseOld() {
 
 void WindowFonts::Reset(UINT dpi) {
     ReleaseOld();
+    dpi_ = dpi;
     retired_ = std::move(fonts_);
     fonts_.clear();
     GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof base_, &base_);
@@ -99,17 +100,20 @@ HFONT WindowFonts::Get(int height) {
     return font;
 }
 
-int WindowFonts::FittingHeight(HWND control, const Text& text, int available) {
-    return torvane::FittingHeight(standardHeight_, standardHeight_ * 4 / 5, available,
+int WindowFonts::FittingHeight(HWND control, const Text& text, int width96) {
+    return torvane::FittingHeight(standardHeight_, standardHeight_ * 4 / 5, ScaleToDpi(width96, dpi_),
                                   [&](int h) { return TextWidth(control, Get(h), text); });
 }
 
+HFONT WindowFonts::ButtonFont(HWND button, const Text& caption, int width96) {
+    // A button's frame takes a few pixels on each side.
+    return Get(FittingHeight(button, caption, width96 - 8));
+}
+
 void WindowFonts::Clear() {
-    for (auto* map : {&fonts_, &retired_})
-        for (auto& f : *map)
-            if (f.second != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(f.second);
-    fonts_.clear();
-    retired_.clear();
+    ReleaseOld();
+    retired_.swap(fonts_);
+    ReleaseOld();
 }
 
 }  // namespace torvane

@@ -48,14 +48,18 @@ public:
     HFONT Standard() { return Get(standardHeight_); }
     // The font of that height (pixels), made once.
     HFONT Get(int height);
-    // The height for a caption of `text` in `control`, whose room for it is `available` pixels wide: the
-    // standard one, or the largest smaller one (down to four fifths of it) in which the text fits.
-    int FittingHeight(HWND control, const Text& text, int available);
+    // The height for a caption of `text` in `control`, whose room for it is `width96` pixels wide at 96 DPI: the
+    // standard one, or the largest smaller one (down to four fifths of it) in which the text fits at the DPI.
+    int FittingHeight(HWND control, const Text& text, int width96);
+    // The font for a button of `width96` (at 96 DPI) with that caption: the standard one, or a smaller one in
+    // which the caption fits between the button's frame.
+    HFONT ButtonFont(HWND button, const Text& caption, int width96);
 
 private:
     void Clear();
 
     LOGFONTA base_{};
+    UINT dpi_ = kLayoutDpi;
     int standardHeight_ = 0;
     std::map<int, HFONT> fonts_, retired_;
 };

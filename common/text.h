@@ -19,6 +19,11 @@ inline size_t CharLength(std::string_view text, size_t at) {
     return (IsLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size()) ? 2 : 1;
 }
 
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+inline bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+inline bool Contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+
 // Concatenation in the order given, no separator.
 Text Join(std::initializer_list<std::string_view> parts);
 

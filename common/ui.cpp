@@ -68,6 +68,8 @@ Text FromUtf16(std::u16string_view text, UINT codePage) {
     return out;
 }
 
+Text Recode(std::string_view text, UINT from, UINT to) { return FromUtf16(ToUtf16(text, from), to); }
+
 Text ReadWindowText(HWND hwnd) {
     int length = GetWindowTextLengthA(hwnd);
     Text text(static_cast<size_t>(length) + 1, '\0');

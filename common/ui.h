@@ -29,6 +29,8 @@ enum FatalUnit { kUnitApp = 1, kUnitJobs = 2, kUnitConsole = 3, kUnitLink = 4, k
 // becomes the code page's default character.
 std::u16string ToUtf16(std::string_view text, UINT codePage);
 Text FromUtf16(std::u16string_view text, UINT codePage);
+// Text in code page `from` in code page `to` (the ANSI code page's text as the UTF-8 a URL or git takes).
+Text Recode(std::string_view text, UINT from, UINT to);
 
 Text ReadWindowText(HWND hwnd);
 void WriteWindowText(HWND hwnd, std::string_view text);

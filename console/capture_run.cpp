@@ -21,12 +21,8 @@ std::unique_ptr<CaptureRun> CaptureRun::Start(const CaptureRequest& request, HWN
         PostMessageA(notify, WM_APP_CAPTURE_ENDED, 0, reinterpret_cast<LPARAM>(run.get()));
         return std::move(run);
     };
-    run->job_.reset(CreateJobObjectA(nullptr, nullptr));
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (!run->job_ ||
-        !SetInformationJobObject(run->job_.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits))
-        return failed();
+    run->job_ = NewKillOnCloseJob();
+    if (!run->job_) return failed();
 
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     UniqueHandle outWrite;

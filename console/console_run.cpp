@@ -38,16 +38,13 @@ std::unique_ptr<ConsoleRun> ConsoleRun::Start(const RunRequest& request, HWND no
                                               std::shared_ptr<OutputSink>& sink) {
     std::unique_ptr<ConsoleRun> run(new ConsoleRun());
     run->notify_ = notify;
-    run->job_.reset(CreateJobObjectA(nullptr, nullptr));
+    run->job_ = NewKillOnCloseJob();
     run->port_.reset(CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));
     if (!run->job_ || !run->port_) return nullptr;
     JOBOBJECT_ASSOCIATE_COMPLETION_PORT port{};
     port.CompletionKey = run.get();
     port.CompletionPort = run->port_.get();
-    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (!SetInformationJobObject(run->job_.get(), JobObjectAssociateCompletionPortInformation, &port, sizeof port) ||
-        !SetInformationJobObject(run->job_.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits))
+    if (!SetInformationJobObject(run->job_.get(), JobObjectAssociateCompletionPortInformation, &port, sizeof port))
         return nullptr;
 
     // The working folder becomes the process's current folder and stays so; one that cannot be made current
@@ -174,12 +171,12 @@ void ConsoleRun::Finish() {
 bool ConsoleRun::StartStep(const RunStep& step, UniqueHandle& process) {
     // Shown as a console shows a command before its output; in UTF-8, which the run box reads whatever the
     // code pages.
-    Text shown = Join({FromUtf16(ToUtf16(step.shown, CP_ACP), CP_UTF8), "\r\n"});
+    Text shown = Join({Recode(step.shown, CP_ACP, CP_UTF8), "\r\n"});
     DWORD written = 0;
     WriteFile(outWrite_.get(), shown.data(), static_cast<DWORD>(shown.size()), &written, nullptr);
     process = StartInJob(step.program, step.arguments, folder_, environment_, outWrite_.get(), job_.get());
     if (process) return true;
-    Text failed = Join({FromUtf16(ToUtf16(Join({"无法启动 ", step.program}), CP_ACP), CP_UTF8), "\r\n"});
+    Text failed = Join({Recode(Join({"无法启动 ", step.program}), CP_ACP, CP_UTF8), "\r\n"});
     WriteFile(outWrite_.get(), failed.data(), static_cast<DWORD>(failed.size()), &written, nullptr);
     return false;
 }

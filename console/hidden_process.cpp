@@ -4,6 +4,15 @@
 
 namespace torvane {
 
+UniqueHandle NewKillOnCloseJob() {
+    UniqueHandle job(CreateJobObjectA(nullptr, nullptr));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!job || !SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits))
+        return UniqueHandle();
+    return job;
+}
+
 UniqueHandle StartInJob(const Text& program, const Text& arguments, const Text& folder, const Text& environment,
                         HANDLE output, HANDLE job) {
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};

@@ -11,6 +11,10 @@
 
 namespace torvane {
 
+// A new job object that kills every process in it when its last handle is closed; none when it could not be
+// made.
+UniqueHandle NewKillOnCloseJob();
+
 // Starts `program` (its full path) with `arguments` (already quoted) in `folder` (empty: Torvane's current one)
 // and `environment` (a block; empty: Torvane's own), hidden, with nothing to read and its output and errors
 // into `output`, and puts it into `job` before it runs, so that nothing it starts escapes the job. The

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "common/text.h"
+
 namespace torvane {
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Digits at `at`, at least one; their value saturates rather than overflows.
 std::optional<long long> Digits(std::string_view text, size_t& at, size_t maxDigits = 12) {

@@ -41,8 +41,6 @@ Text ReadSmallFile(const Text& path) {
     return text;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // videoName + 3 digits + ".ts", the extension in any letter case.
 bool IsSegmentOf(const Text& name, const Text& videoName) {
     if (name.size() != videoName.size() + 6 || !SamePathText(std::string_view(name).substr(0, videoName.size()), videoName))

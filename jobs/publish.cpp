@@ -10,8 +10,6 @@ namespace torvane {
 
 namespace {
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
 bool NameChars(std::string_view s, bool dots) {
     if (s.empty()) return false;
     for (char c : s)
@@ -32,8 +30,6 @@ std::optional<GitHubRepository> UserAndRepository(std::string_view path) {
         return std::nullopt;
     return GitHubRepository{Text(user), Text(repository)};
 }
-
-bool Contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
 }  // namespace
 
@@ -140,6 +136,8 @@ SizeCheck CheckSizes(const std::vector<uint64_t>& sizes) {
     return check;
 }
 
+std::vector<std::pair<Text, Text>> GitEnvironment() { return {{"GIT_TERMINAL_PROMPT", "0"}, {"LC_ALL", "C"}}; }
+
 Job PublishJob(std::vector<RunStep> steps, const Text& folder, const Text& videoName) {
     Job job;
     job.outputs.kind = JobOutputs::Kind::Publish;
@@ -149,7 +147,7 @@ Job PublishJob(std::vector<RunStep> steps, const Text& folder, const Text& video
     job.steps = std::move(steps);
     job.workingFolder = folder;
     job.logKind = "git";
-    job.environment = {{"GIT_TERMINAL_PROMPT", "0"}, {"LC_ALL", "C"}};
+    job.environment = GitEnvironment();
     return job;
 }
 

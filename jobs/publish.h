@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "common/text.h"
@@ -45,8 +46,11 @@ std::optional<std::vector<RunStep>> PublishSteps(const Text& git, const Text& pr
 enum class SizeCheck { Fine, OverCdnLimit, OverGitHubLimit };
 SizeCheck CheckSizes(const std::vector<uint64_t>& sizes);
 
-// The job that runs the steps in the output folder. Git is told never to ask for a login on the console, which
-// no one would see, and to speak English, which the advice reads.
+// What git runs with, for a publication and for the looks before one: never asking for a login on the console,
+// which no one would see, and speaking English, which the advice reads.
+std::vector<std::pair<Text, Text>> GitEnvironment();
+
+// The job that runs the steps in the output folder, in GitEnvironment.
 Job PublishJob(std::vector<RunStep> steps, const Text& folder, const Text& videoName);
 
 // The line of advice for a publication that failed, from what git printed (in English, as Torvane has it

@@ -11,8 +11,6 @@ bool Among(std::string_view value, std::initializer_list<std::string_view> value
     return std::find(values.begin(), values.end(), value) != values.end();
 }
 
-bool Contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
-
 // What of an H.264 stream's pixel format and profile browsers cannot take; empty when they can.
 TextList H264Problems(const VideoStream& v) {
     TextList problems;
@@ -102,7 +100,7 @@ Text CodecName(std::string_view codec) {
     };
     for (const Name& n : kNames)
         if (codec == n.codec) return n.name;
-    if (codec.substr(0, 4) == "pcm_") return "PCM";
+    if (StartsWith(codec, "pcm_")) return "PCM";
     Text upper(codec);
     for (char& c : upper)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

@@ -28,8 +28,6 @@ bool IsPort(std::string_view port) {
     return value >= 1 && value <= 65535;
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
 // A playlist's entry as a browser's URL parser writes it: blanks, bytes beyond ASCII and the few characters a
 // URL cannot hold percent-encoded, everything else (an escape already there included) as it is.
 Text EncodeAsBrowser(std::string_view uri) {

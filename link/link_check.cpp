@@ -191,7 +191,7 @@ Text CheckStatus(const CheckResult& result) {
     case CheckResult::Kind::Usable:
         return "链接可用：播放列表和 " + std::to_string(result.segments) + " 个切片均可访问";
     case CheckResult::Kind::NotFound:
-        return Join({"无法访问：", FromUtf16(ToUtf16(result.name, CP_UTF8), CP_ACP), "（HTTP ",
+        return Join({"无法访问：", Recode(result.name, CP_UTF8, CP_ACP), "（HTTP ",
                      std::to_string(result.status), "）"});
     case CheckResult::Kind::NoConnection: return Join({"无法连接：", result.host});
     }

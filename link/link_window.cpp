@@ -95,7 +95,7 @@ private:
 bool IsOtherWindow(HWND hwnd) { return hwnd != g_linkWindow && hwnd != g_owner; }
 
 // A box's text (code page 936) as the UTF-8 a URL carries.
-Text BoxUtf8(HWND box) { return FromUtf16(ToUtf16(ReadWindowText(box), CP_ACP), CP_UTF8); }
+Text BoxUtf8(HWND box) { return Recode(ReadWindowText(box), CP_ACP, CP_UTF8); }
 
 void LinkWindow::OnCreate() {
     auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(hwnd_, GWLP_HINSTANCE));
@@ -144,14 +144,13 @@ void LinkWindow::LayOut(bool redraw) {
         if (row.kind == Kind::Combo) place.h = kComboListHeight;
         PlaceScaled(part, place, dpi_);
         if (row.kind == Kind::Caption)
-            captionHeight = std::min(captionHeight, fonts_.FittingHeight(part, row.text, ScaleToDpi(row.place.w, dpi_)));
+            captionHeight = std::min(captionHeight, fonts_.FittingHeight(part, row.text, row.place.w));
     }
     for (const ComponentRow& row : kLayout) {
         HWND part = Part(row.part);
         HFONT font = fonts_.Standard();
         if (row.kind == Kind::Caption) font = fonts_.Get(captionHeight);
-        if (row.kind == Kind::Button)
-            font = fonts_.Get(fonts_.FittingHeight(part, row.text, ScaleToDpi(row.place.w - 8, dpi_)));
+        if (row.kind == Kind::Button) font = fonts_.ButtonFont(part, row.text, row.place.w);
         SendMessageA(part, WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw);
         // The closed box as high as the edit boxes; its border takes 3 pixels above and below.
         if (row.kind == Kind::Combo)
@@ -177,9 +176,8 @@ void LinkWindow::Fill() {
 
 void LinkWindow::SetStatus(const Text& text) {
     HWND status = Part(LinkPart::透明标签4);
-    int available = ScaleToDpi(RowOf(LinkPart::透明标签4).place.w, dpi_);
-    SendMessageA(status, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(fonts_.FittingHeight(status, text, available))),
-                 FALSE);
+    HFONT font = fonts_.Get(fonts_.FittingHeight(status, text, RowOf(LinkPart::透明标签4).place.w));
+    SendMessageA(status, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     WriteWindowText(status, text);
 }
 
@@ -195,7 +193,7 @@ std::optional<Text> LinkWindow::Link(Text& base) {
     use_ = {ReadWindowText(Part(LinkPart::编辑框1)), ReadWindowText(Part(LinkPart::编辑框2)), base};
     CdnLinkParts parts{BoxUtf8(Part(LinkPart::编辑框1)), BoxUtf8(Part(LinkPart::编辑框2)),
                        BoxUtf8(Part(LinkPart::编辑框4)), BoxUtf8(Part(LinkPart::编辑框3)),
-                       FromUtf16(ToUtf16(PlaylistFile(start_.playlistName), CP_ACP), CP_UTF8)};
+                       Recode(PlaylistFile(start_.playlistName), CP_ACP, CP_UTF8)};
     return ComposeCdnLink(base, parts);
 }
 
@@ -306,9 +304,8 @@ LinkWindowUse OpenLinkWindow(const LinkWindowStart& start) {
     }
     // Owned by the caller's frame: the window object outlives the window, which the loop below waits for.
     LinkWindow window(start);
-    int x = (GetSystemMetrics(SM_CXSCREEN) - kOuterWidth) / 2;
-    int y = (GetSystemMetrics(SM_CYSCREEN) - kOuterHeight) / 2;
-    HWND hwnd = CreateWindowExA(0, kLinkWindowClass, kLinkWindowTitle, kWindowStyle, x, y, kOuterWidth, kOuterHeight,
+    // WM_CREATE sizes it for its DPI and centres it.
+    HWND hwnd = CreateWindowExA(0, kLinkWindowClass, kLinkWindowTitle, kWindowStyle, 0, 0, kOuterWidth, kOuterHeight,
                                 start.owner, nullptr, GetModuleHandleA(nullptr), &window);
     if (!hwnd) return {};
     g_linkWindow = hwnd;
