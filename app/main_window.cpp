@@ -412,8 +412,12 @@ void MainWindow::OnCaptureEnded(CaptureRun* capture) {
     std::unique_ptr<CaptureRun> ended = std::move(capture_);
     CaptureDone then = std::move(afterCapture_);
     afterCapture_ = nullptr;
+    // "停止" is of no use between the look and the job that follows it, so it gives up the focus; the user who
+    // tabbed to it during the look finds it there again once that job runs.
+    bool stopHadFocus = GetFocus() == Part(MainPart::停止);
     ShowRunState();
     if (then) then(*this, ended->Result());
+    if (stopHadFocus && Busy()) SetFocus(Part(MainPart::停止));
 }
 
 void MainWindow::ShowRunState() {

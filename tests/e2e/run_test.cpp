@@ -239,18 +239,38 @@ TEST(Run, TheMenuStopsTheRun) {
     EXPECT_EQ(app.FindWindowOf("#32768", nullptr), nullptr);
 }
 
+// Tab from 切片间隔 passes over the two disabled job buttons to "停止", whether the run is still looking at the MP4
+// or already running its job; reached during the look, it keeps the focus when the job follows.
 TEST(Run, StopIsReachedWithTab) {
-    Torvane app("run-tab");
-    Job j = PrepareTs(app, "run-tab", "pause 60000\n");
-    app.Press(MainPart::生成TS);
-    ASSERT_TRUE(WaitFor([&] { return Enabled(app, MainPart::停止); }));
-    // A click in 切片时间, then Tab: the two disabled job buttons are passed over.
-    LeftClickAt(ScreenCenter(app.Part(MainPart::切片时间)));
-    ASSERT_TRUE(WaitFor([&] { return app.Focus() == app.Part(MainPart::切片时间); }));
-    SendKeyInput(VK_TAB);
-    ASSERT_TRUE(WaitFor([&] { return app.Focus() == app.Part(MainPart::停止); })) << GetDlgCtrlID(app.Focus());
-    SendKeyInput(VK_SPACE);
-    EXPECT_TRUE(WaitFor([&] { return app.RunCaption() == "运行框（已停止）"; }));
+    for (bool duringLook : {false, true}) {
+        SCOPED_TRACE(duringLook ? "during the look" : "during the job");
+        std::string name = duringLook ? "run-tab-look" : "run-tab-job";
+        Torvane app(name);
+        Job j = PrepareTs(app, name, "pause 60000\n");
+        if (duringLook) {
+            WriteFileBytes(j.fake + "\\description.txt",
+                           "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'clip.mp4':\r\n"
+                           "    Stream #0:0(und): Video: h264 (High) (avc1 / 0x31637661), yuv420p, 320x240\r\n");
+            WriteFileBytes(j.fake + "\\probe.txt", "pause 4000\nerr description.txt\nexit 1\n");
+        }
+        app.Press(MainPart::生成TS);
+        ASSERT_TRUE(WaitFor([&] { return Enabled(app, MainPart::停止); }));
+        if (!duringLook) {
+            ASSERT_TRUE(WaitFor([&] { return FakeCalls(j.fake).size() == 1; }));
+        }
+        LeftClickAt(ScreenCenter(app.Part(MainPart::切片时间)));
+        ASSERT_TRUE(WaitFor([&] { return app.Focus() == app.Part(MainPart::切片时间); }));
+        SendKeyInput(VK_TAB);
+        ASSERT_TRUE(WaitFor([&] { return app.Focus() == app.Part(MainPart::停止); })) << GetDlgCtrlID(app.Focus());
+        if (duringLook) {
+            ASSERT_TRUE(FakeCalls(j.fake).empty()) << "the look ended before Tab: nothing was tried";
+            ASSERT_TRUE(WaitFor([&] { return FakeCalls(j.fake).size() == 1; }));
+            EXPECT_TRUE(WaitFor([&] { return app.RunCaption() == kRunning; }));
+            EXPECT_EQ(app.Focus(), app.Part(MainPart::停止)) << GetDlgCtrlID(app.Focus());
+        }
+        SendKeyInput(VK_SPACE);
+        EXPECT_TRUE(WaitFor([&] { return app.RunCaption() == "运行框（已停止）"; }));
+    }
 }
 
 TEST(Run, ClosingWhileACommandRunsAsksFirst) {
