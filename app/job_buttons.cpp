@@ -48,7 +48,7 @@ struct TsRequest {
 
 void LaunchTs(MainWindow& window, const TsRequest& request, const CaptureResult& probe) {
     if (!probe.started) {
-        ShowInfoBox("无法读取视频：无法运行ffmpeg.exe");
+        ShowInfoBox(Join({"无法读取视频：无法运行ffmpeg.exe", StartErrorReason(probe.startError, "ffmpeg.exe")}));
         return;
     }
     if (probe.timedOut) {

@@ -52,7 +52,7 @@ CaptureRequest GitQuery(const Publication& p, const char* arguments) {
 // A look that did not come to an answer: a notice says so. True when it did come to one.
 bool Answered(const CaptureResult& result, const Publication& p) {
     if (!result.started) {
-        ShowInfoBox(Join({"无法运行Git：", p.git}));
+        ShowInfoBox(Join({"无法运行Git：", p.git, StartErrorReason(result.startError, p.git)}));
         return false;
     }
     if (result.timedOut) {

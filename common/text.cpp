@@ -62,4 +62,23 @@ Text FatalErrorText(const FatalError& error) {
 
 Text OutOfMemoryMessage(unsigned long long bytes) { return Join({"分配 ", std::to_string(bytes), " 字节内存失败!"}); }
 
+Text StartErrorReason(unsigned long code, std::string_view systemText, std::string_view subject) {
+    Text text(systemText);
+    for (;;) {
+        while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
+        if (!text.empty() && text.back() == '.') {
+            text.pop_back();
+        } else if (text.size() >= 2 && text.compare(text.size() - 2, 2, "。") == 0) {
+            text.resize(text.size() - 2);
+        } else {
+            break;
+        }
+    }
+    for (size_t at = text.find("%1"); at != Text::npos; at = text.find("%1", at + subject.size()))
+        text.replace(at, 2, subject);
+    Text reason = "（错误 " + std::to_string(code);
+    if (!text.empty()) reason += "：" + text;
+    return reason + "）";
+}
+
 }  // namespace torvane

@@ -52,4 +52,9 @@ Text FatalErrorText(const FatalError& error);
 // "分配 %d 字节内存失败!" for the given byte count.
 Text OutOfMemoryMessage(unsigned long long bytes);
 
+// Why a program could not be started, for the end of a notice: "（错误 <code>：<system text>）", the system's
+// text without its line end and closing full stop and with its "%1" naming `subject`; "（错误 <code>）" when
+// the system has no text for the code.
+Text StartErrorReason(unsigned long code, std::string_view systemText, std::string_view subject);
+
 }  // namespace torvane

@@ -70,6 +70,15 @@ Text FromUtf16(std::u16string_view text, UINT codePage) {
 
 Text Recode(std::string_view text, UINT from, UINT to) { return FromUtf16(ToUtf16(text, from), to); }
 
+Text StartErrorReason(DWORD code, std::string_view subject) {
+    char* message = nullptr;
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, code, 0, reinterpret_cast<char*>(&message), 0, nullptr);
+    Text system = n && message ? Text(message, n) : Text();
+    LocalFree(message);
+    return StartErrorReason(static_cast<unsigned long>(code), system, subject);
+}
+
 Text ReadWindowText(HWND hwnd) {
     int length = GetWindowTextLengthA(hwnd);
     Text text(static_cast<size_t>(length) + 1, '\0');

@@ -32,6 +32,9 @@ Text FromUtf16(std::u16string_view text, UINT codePage);
 // Text in code page `from` in code page `to` (the ANSI code page's text as the UTF-8 a URL or git takes).
 Text Recode(std::string_view text, UINT from, UINT to);
 
+// StartErrorReason with the system's own text for `code`, in the ANSI code page.
+Text StartErrorReason(DWORD code, std::string_view subject);
+
 Text ReadWindowText(HWND hwnd);
 void WriteWindowText(HWND hwnd, std::string_view text);
 

@@ -18,6 +18,7 @@ std::unique_ptr<CaptureRun> CaptureRun::Start(const CaptureRequest& request, HWN
     run->notify_ = notify;
     run->timeoutMs_ = request.timeoutMs;
     auto failed = [&]() {
+        if (!run->result_.startError) run->result_.startError = GetLastError();
         PostMessageA(notify, WM_APP_CAPTURE_ENDED, 0, reinterpret_cast<LPARAM>(run.get()));
         return std::move(run);
     };
@@ -29,7 +30,8 @@ std::unique_ptr<CaptureRun> CaptureRun::Start(const CaptureRequest& request, HWN
     if (!CreatePipe(run->pipe_.put(), outWrite.put(), &inheritable, 0)) return failed();
     SetHandleInformation(run->pipe_.get(), HANDLE_FLAG_INHERIT, 0);
     run->process_ = StartInJob(request.program, request.arguments, request.workingFolder,
-                               EnvironmentWith(request.environment), outWrite.get(), run->job_.get());
+                               EnvironmentWith(request.environment), outWrite.get(), run->job_.get(),
+                               &run->result_.startError);
     if (!run->process_) return failed();
     run->result_.started = true;
     // The child has its copy; the program's own would keep the pipe open after the child has gone.
@@ -37,6 +39,7 @@ std::unique_ptr<CaptureRun> CaptureRun::Start(const CaptureRequest& request, HWN
     run->reader_.reset(CreateThread(nullptr, 0, Read, run.get(), 0, nullptr));
     run->watcher_.reset(CreateThread(nullptr, 0, Watch, run.get(), 0, nullptr));
     if (!run->reader_ || !run->watcher_) {
+        run->result_.startError = GetLastError();
         TerminateJobObject(run->job_.get(), 1);
         if (run->reader_) WaitForSingleObject(run->reader_.get(), INFINITE);
         run->result_.started = false;

@@ -29,6 +29,7 @@ struct CaptureRequest {
 
 struct CaptureResult {
     bool started = false;   // false: the program could not be started (not found, not a program)
+    DWORD startError = 0;   // then the system's error code
     bool timedOut = false;  // it was ended at the time limit
     unsigned long exitCode = 0;
     Text output;            // standard output and standard error as they came, at most 4 MB

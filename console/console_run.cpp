@@ -174,9 +174,11 @@ bool ConsoleRun::StartStep(const RunStep& step, UniqueHandle& process) {
     Text shown = Join({Recode(step.shown, CP_ACP, CP_UTF8), "\r\n"});
     DWORD written = 0;
     WriteFile(outWrite_.get(), shown.data(), static_cast<DWORD>(shown.size()), &written, nullptr);
-    process = StartInJob(step.program, step.arguments, folder_, environment_, outWrite_.get(), job_.get());
+    DWORD error = 0;
+    process = StartInJob(step.program, step.arguments, folder_, environment_, outWrite_.get(), job_.get(), &error);
     if (process) return true;
-    Text failed = Join({Recode(Join({"无法启动 ", step.program}), CP_ACP, CP_UTF8), "\r\n"});
+    Text failed =
+        Join({Recode(Join({"无法启动 ", step.program, StartErrorReason(error, step.program)}), CP_ACP, CP_UTF8), "\r\n"});
     WriteFile(outWrite_.get(), failed.data(), static_cast<DWORD>(failed.size()), &written, nullptr);
     return false;
 }

@@ -215,6 +215,8 @@ TEST(Publish, GitIsFoundWhereUsersHaveIt) {
     placeGit(root + "\\lad3\\Programs\\Git\\cmd");
     placeGit(root + "\\lad4\\GitHubDesktop\\app-3.9.2\\resources\\app\\git\\cmd");
     placeGit(root + "\\lad4\\GitHubDesktop\\app-3.10.1\\resources\\app\\git\\cmd");
+    CreateDirectoryA((root + "\\broken").c_str(), nullptr);
+    WriteFileBytes(root + "\\broken\\git.exe", "not a program\r\n");
     // Wine gives every process its own %ProgramFiles%: Git for Windows goes where that names, for its case alone.
     const std::string programFilesGit = "C:\\Program Files\\Git";
     struct Case {
@@ -222,6 +224,7 @@ TEST(Publish, GitIsFoundWhereUsersHaveIt) {
         std::string path, localAppData;
         bool inProgramFiles;
         std::string expected;  // the git.exe used; empty: none found
+        bool starts = true;    // false: it is there but cannot be started
     } cases[] = {
         {"on PATH", root + "\\path", root + "\\lad1", false, root + "\\path\\git.exe"},
         {"Git for Windows", "", root + "\\lad2", true, programFilesGit + "\\cmd\\git.exe"},
@@ -229,6 +232,7 @@ TEST(Publish, GitIsFoundWhereUsersHaveIt) {
         {"the newest GitHub Desktop", "", root + "\\lad4", false,
          root + "\\lad4\\GitHubDesktop\\app-3.10.1\\resources\\app\\git\\cmd\\git.exe"},
         {"none", "", root + "\\lad5", false, ""},
+        {"not a program", root + "\\broken", root + "\\lad5", false, root + "\\broken\\git.exe", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,6 +247,13 @@ TEST(Publish, GitIsFoundWhereUsersHaveIt) {
         Publish(app);
         if (c.expected.empty()) {
             EXPECT_EQ(app.TakeNotices(), std::vector<std::string>{"找不到Git，请先安装 Git for Windows 或 GitHub Desktop"});
+        } else if (!c.starts) {
+            // The notice names the program and gives the system's reason.
+            std::vector<std::string> notices = app.TakeNotices();
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_EQ(notices[0].rfind("无法运行Git：" + c.expected + "（错误 ", 0), 0u) << notices[0];
+            EXPECT_EQ(notices[0].substr(notices[0].size() - 2), "）") << notices[0];
+            EXPECT_EQ(app.RunCaption(), "运行框");
         } else {
             EXPECT_EQ(app.TakeNotices(), std::vector<std::string>{kNotInRepository});
             std::string log = ReadFileBytes(c.expected.substr(0, c.expected.rfind('\\')) + "\\relay.log");

@@ -116,10 +116,10 @@ TEST(Run, TheEndSaysWhetherTheResultIsWhole) {
         bool notAProgram;  // ffmpeg.exe is a text file
         const char* caption;
         const char* line;    // Torvane's own last line in the run box, if any
-        const char* notice;  // instead of a run
+        const char* notice;  // instead of a run; the system's reason follows it
     } cases[] = {
         {"exit-3", "copy-last ts.bin\nexit 3\n", false, false, "运行框（失败，退出码 3）", nullptr, nullptr},
-        {"not-a-program", "", false, true, "运行框", nullptr, "无法读取视频：无法运行ffmpeg.exe"},
+        {"not-a-program", "", false, true, "运行框", nullptr, "无法读取视频：无法运行ffmpeg.exe（错误 "},
         {"empty-ts", "copy-last empty.bin\n", false, false, "运行框（失败）", nullptr, nullptr},
         {"no-ts", "", false, false, "运行框（失败）", nullptr, nullptr},
         {"ts-done", "copy-last ts.bin\n", false, false, "运行框（完成）", nullptr, nullptr},
@@ -149,7 +149,10 @@ TEST(Run, TheEndSaysWhetherTheResultIsWhole) {
             app.Press(MainPart::生成TS);
         }
         if (c.notice) {
-            EXPECT_EQ(app.TakeNotices(), std::vector<std::string>{c.notice});
+            std::vector<std::string> notices = app.TakeNotices();
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_EQ(notices[0].rfind(c.notice, 0), 0u) << notices[0];
+            EXPECT_EQ(notices[0].substr(notices[0].size() - 2), "）") << notices[0];
             EXPECT_EQ(app.LiveInterpreters(), 0);
             EXPECT_EQ(app.RunCaption(), c.caption);
         } else {

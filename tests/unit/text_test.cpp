@@ -47,3 +47,18 @@ TEST(SplitLines, LineEndsOfEitherKind) {
     EXPECT_FALSE(EqualsIgnoringAsciiCase("github.com", "github.co"));
     EXPECT_FALSE(EqualsIgnoringAsciiCase("\xC4\xE3", "\xE4\xE3"));  // only ASCII letters differ in case
 }
+
+TEST(StartErrorReason, TheSystemsTextTidiedWithTheProgramNamed) {
+    struct Case {
+        unsigned long code;
+        const char* system;
+        const char* reason;
+    } cases[] = {
+        {2, "系统找不到指定的文件。\r\n", "（错误 2：系统找不到指定的文件）"},
+        {2, "The system cannot find the file specified.\r\n", "（错误 2：The system cannot find the file specified）"},
+        {193, "%1 不是有效的 Win32 应用程序。\r\n", "（错误 193：C:\\f\\ffmpeg.exe 不是有效的 Win32 应用程序）"},
+        {5, "", "（错误 5）"},
+        {1234, "\r\n", "（错误 1234）"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(StartErrorReason(c.code, c.system, "C:\\f\\ffmpeg.exe"), c.reason) << c.code;
+}
