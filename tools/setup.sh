@@ -133,6 +133,9 @@ start_wine() {
   wineserver -w
   # Without a window manager Wine draws the frames and title bars itself.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  # A program that crashes (Wine's own ones too) leaves its backtrace in the test's log, instead of a dialog
+  # that nobody closes and that keeps the run waiting.
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
   wineserver -w
 }
 

@@ -20,6 +20,20 @@ export TORVANE_REAL_FFMPEG="$TORVANE_BUILD/cache/ffmpeg"
 export TORVANE_FIXTURES="$TORVANE_BUILD/fixtures"
 export TORVANE_NODE_MODULES="$TORVANE_BUILD/cache/node"
 
+# On the way out, whatever happened: Wine's own processes (services, and a debugger after a crash) hold the
+# output that ctest reads, and ctest waits for its end; so the prefix's session ends here, on its own when it
+# does, else ended. The CDN server and a display of this group's own go too.
+cdn_server="" torvane_xvfb=""
+finish() {
+  if ! timeout 60 wineserver -w; then
+    echo "Wine processes were still there a minute after the tests; ending them" >&2
+    wineserver -k 2>/dev/null || true
+  fi
+  [ -z "$cdn_server" ] || kill "$cdn_server" 2>/dev/null || true
+  [ -z "$torvane_xvfb" ] || kill "$torvane_xvfb" 2>/dev/null || true
+}
+trap finish EXIT
+
 # A display scale: a screen as many pixels larger as a display of that scale has, and a copy of the prefix
 # whose LogPixels gives the DPI, set before any of its programs starts (and after the screen exists).
 if [ -n "$dpi" ]; then
@@ -27,7 +41,6 @@ if [ -n "$dpi" ]; then
   start_display "$((1280 * dpi / 96))x$((1024 * dpi / 96))"
   base=$WINEPREFIX
   export WINEPREFIX="$base-dpi$dpi"
-  trap 'wineserver -k 2>/dev/null; kill "$torvane_xvfb" 2>/dev/null' EXIT
   WINEPREFIX=$base wineserver -w  # the base prefix's registry is written out once its server has gone
   rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
@@ -44,7 +57,6 @@ if [ -n "$cdn" ]; then
   rm -f "$tt/cdn-port.txt"
   node "$here/cdn_server.mjs" "$tt/cdn" "$tt/cdn-port.txt" &
   cdn_server=$!
-  trap 'kill $cdn_server 2>/dev/null' EXIT
   for _ in $(seq 100); do [ -s "$tt/cdn-port.txt" ] && break; sleep 0.1; done
 fi
 
