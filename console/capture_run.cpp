@@ -31,7 +31,7 @@ std::unique_ptr<CaptureRun> CaptureRun::Start(const CaptureRequest& request, HWN
     SetHandleInformation(run->pipe_.get(), HANDLE_FLAG_INHERIT, 0);
     run->process_ = StartInJob(request.program, request.arguments, request.workingFolder,
                                EnvironmentWith(request.environment), outWrite.get(), run->job_.get(),
-                               &run->result_.startError);
+                               run->result_.startError);
     if (!run->process_) return failed();
     run->result_.started = true;
     // The child has its copy; the program's own would keep the pipe open after the child has gone.

@@ -175,7 +175,7 @@ bool ConsoleRun::StartStep(const RunStep& step, UniqueHandle& process) {
     DWORD written = 0;
     WriteFile(outWrite_.get(), shown.data(), static_cast<DWORD>(shown.size()), &written, nullptr);
     DWORD error = 0;
-    process = StartInJob(step.program, step.arguments, folder_, environment_, outWrite_.get(), job_.get(), &error);
+    process = StartInJob(step.program, step.arguments, folder_, environment_, outWrite_.get(), job_.get(), error);
     if (process) return true;
     Text failed =
         Join({Recode(Join({"无法启动 ", step.program, StartErrorReason(error, step.program)}), CP_ACP, CP_UTF8), "\r\n"});

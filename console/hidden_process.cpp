@@ -14,11 +14,7 @@ UniqueHandle NewKillOnCloseJob() {
 }
 
 UniqueHandle StartInJob(const Text& program, const Text& arguments, const Text& folder, const Text& environment,
-                        HANDLE output, HANDLE job, DWORD* error) {
-    // Taken at once: closing handles on the way out may change the last error.
-    auto noteError = [error]() {
-        if (error) *error = GetLastError();
-    };
+                        HANDLE output, HANDLE job, DWORD& error) {
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     // Nothing to read: a program that asks for input (a login) gets the end of it at once.
     UniqueHandle nothing(CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
@@ -36,13 +32,13 @@ UniqueHandle StartInJob(const Text& program, const Text& arguments, const Text& 
     if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED | CREATE_NO_WINDOW,
                         block.empty() ? nullptr : block.data(), folder.empty() ? nullptr : folder.c_str(), &startup,
                         &child)) {
-        noteError();
+        error = GetLastError();  // at once: closing the handles on the way out may change it
         return UniqueHandle();
     }
     UniqueHandle mainThread(child.hThread);
     UniqueHandle process(child.hProcess);
     if (!AssignProcessToJobObject(job, child.hProcess)) {
-        noteError();
+        error = GetLastError();
         TerminateProcess(child.hProcess, 1);
         return UniqueHandle();
     }
