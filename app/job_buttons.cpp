@@ -87,6 +87,30 @@ bool ClearOldOutputs(MainWindow& window, const Text& folder, const Text& playlis
     return true;
 }
 
+// ffmpeg's look at an MP4: "ffmpeg -hide_banner -i <mp4>" in the ffmpeg folder, directly.
+CaptureRequest ProbeRequest(const Text& mp4, const Text& ffmpegFolder) {
+    CaptureRequest probe;
+    probe.program = FfmpegExe(ffmpegFolder);
+    probe.arguments = Join({"-hide_banner -i ", *CommandArgument({{mp4, true}})});
+    probe.workingFolder = IsFolder(ffmpegFolder) ? ffmpegFolder : "";
+    probe.timeoutMs = kProbeTimeoutMs;
+    return probe;
+}
+
+// What "2.切片" was pressed with, checked.
+struct SegmentRequest {
+    SegmentBoxes boxes;
+    Text command;
+};
+
+void LaunchSegments(MainWindow& window, const SegmentRequest& request, std::optional<long long> mp4Duration) {
+    const SegmentBoxes& boxes = request.boxes;
+    if (!ClearOldOutputs(window, boxes.folder, Join({boxes.playlist, ".m3u8"}), boxes.videoName)) return;
+    Job job = SegmentJob(request.command, boxes);
+    job.outputs.mp4Duration = mp4Duration;
+    window.StartJob(std::move(job));
+}
+
 }  // namespace
 
 void OnTsClicked(MainWindow& window) {
@@ -99,12 +123,7 @@ void OnTsClicked(MainWindow& window) {
     // The checks of the plain command hold for every command: they all carry the same two paths.
     if (!Checked(window, ComposeTsCommand(mp4, app.tsPath))) return;
     TsRequest request{mp4, app.tsPath, ffmpegFolder, window.ReadText(MainPart::切片时间), window.AlwaysConvert()};
-    CaptureRequest probe;
-    probe.program = FfmpegExe(ffmpegFolder);
-    probe.arguments = Join({"-hide_banner -i ", *CommandArgument({{mp4, true}})});
-    probe.workingFolder = IsFolder(ffmpegFolder) ? ffmpegFolder : "";
-    probe.timeoutMs = kProbeTimeoutMs;
-    window.StartCapture(probe, "运行框（正在读取视频信息）",
+    window.StartCapture(ProbeRequest(mp4, ffmpegFolder), "运行框（正在读取视频信息）",
                         [request](MainWindow& w, const CaptureResult& result) { LaunchTs(w, request, result); });
 }
 
@@ -122,8 +141,20 @@ void OnSegmentClicked(MainWindow& window) {
     if (ShowNotices(SegmentNotices(boxes))) return;
     auto command = Checked(window, ComposeSegmentCommand(app.tsPath, boxes.folder, boxes.playlist, boxes.interval,
                                                          boxes.videoName));
-    if (!command || !ClearOldOutputs(window, boxes.folder, Join({boxes.playlist, ".m3u8"}), boxes.videoName)) return;
-    window.StartJob(SegmentJob(std::move(*command), boxes));
+    if (!command) return;
+    SegmentRequest request{boxes, std::move(*command)};
+    // The segments must cover the MP4 the TS was made of, not only the TS: a TS cut short by a Torvane that
+    // ended in the middle, another program or a copy is whole to ffmpeg. Without the MP4, the TS's duration counts.
+    if (!EntryExists(boxes.mp4)) {
+        LaunchSegments(window, request, std::nullopt);
+        return;
+    }
+    window.StartCapture(ProbeRequest(boxes.mp4, boxes.ffmpegFolder), "运行框（正在读取视频信息）",
+                        [request](MainWindow& w, const CaptureResult& result) {
+                            std::optional<long long> duration;
+                            if (result.started && !result.timedOut) duration = ParseProbe(result.output).duration;
+                            LaunchSegments(w, request, duration);
+                        });
 }
 
 }  // namespace torvane

@@ -336,6 +336,7 @@ void MainWindow::StartJob(Job job, JobDone then) {
     app.lastCommand = job.command;
     SetTag(MainPart::运行命令框, kOutputTag);
     job.outputs.started = FileTimeNow();
+    RemoveStaleOutputs(job.outputs);
     RunRequest request{job.command,
                        job.steps,
                        job.workingFolder,

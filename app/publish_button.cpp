@@ -66,11 +66,10 @@ void ShowLinkWindow(MainWindow& window, LinkWindowStart start) {
     start.owner = OwnerWindow();
     start.playlistName = window.ReadText(MainPart::m3u8名称);
     start.cdnBase = ReadSetting(kCdnKey);
-    LinkWindowUse use = OpenLinkWindow(start);
-    if (use.user.empty()) return;
-    WriteSetting(kUserKey, use.user);
-    WriteSetting(kRepositoryKey, use.repository);
-    WriteSetting(kCdnKey, use.cdnBase);
+    start.remember = [](const LinkWindowUse& use) {
+        WriteSettings({{kUserKey, use.user}, {kRepositoryKey, use.repository}, {kCdnKey, use.cdnBase}});
+    };
+    OpenLinkWindow(start);
 }
 
 // The push went through: the link pinned to the pushed commit goes into the run box and onto the clipboard,
@@ -84,8 +83,7 @@ void ShowPublished(MainWindow& window, const Publication& p, const CaptureResult
     window.AddRunNote(u"发布完成：" + ToUtf16(link, CP_UTF8));
     CopyToClipboard(link);
     // The next "生成jsd" starts with the repository published to.
-    WriteSetting(kUserKey, p.repository.user);
-    WriteSetting(kRepositoryKey, p.repository.repository);
+    WriteSettings({{kUserKey, p.repository.user}, {kRepositoryKey, p.repository.repository}});
     LinkWindowStart start;
     start.user = p.repository.user;
     start.repository = p.repository.repository;

@@ -8,6 +8,8 @@
 #include "jobs/selection.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace torvane {
 
@@ -66,14 +68,30 @@ Text ReadSetting(const char* key) {
     return ReadKey(path, key).value_or("");
 }
 
-void WriteSetting(const char* key, const Text& value) {
-    WritePrivateProfileStringA(kSection, key, value.c_str(), SettingsPath().c_str());
+// The values are written into a copy, read back from it, and only then does the copy replace the file: a full
+// disk or a crash in the middle leaves the old file whole, never a half of it (the profile functions rewrite
+// the whole file in place). A failure is silent, as a setting that cannot be kept stops nothing.
+void WriteSettings(const std::vector<std::pair<const char*, Text>>& values) {
+    Text path = SettingsPath();
+    Text copy = Join({path, ".tmp"});
+    bool ok = !EntryExists(path) || CopyFileA(path.c_str(), copy.c_str(), FALSE);
+    for (const auto& [key, value] : values) {
+        if (!ok) break;
+        ok = WritePrivateProfileStringA(kSection, key, value.c_str(), copy.c_str()) &&
+             ReadKey(copy, key) == std::optional<Text>(value);
+    }
+    if (!ok || !MoveFileExA(copy.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        DeleteFileA(copy.c_str());
 }
 
+void WriteSetting(const char* key, const Text& value) { WriteSettings({{key, value}}); }
+
 void SaveSettings(MainWindow& window) {
-    for (const Remembered& r : kRemembered) WriteSetting(r.key, window.ReadText(r.box));
-    WriteSetting(kMp4FolderKey, window.openDialog().initialFolder);
-    WriteSetting(kAlwaysConvertKey, window.AlwaysConvert() ? "1" : "0");
+    std::vector<std::pair<const char*, Text>> values;
+    for (const Remembered& r : kRemembered) values.push_back({r.key, window.ReadText(r.box)});
+    values.push_back({kMp4FolderKey, window.openDialog().initialFolder});
+    values.push_back({kAlwaysConvertKey, window.AlwaysConvert() ? "1" : "0"});
+    WriteSettings(values);
 }
 
 }  // namespace torvane

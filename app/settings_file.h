@@ -1,6 +1,9 @@
 // pz.ini beside the program: the remembered ffmpeg folder.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "common/text.h"
 
 namespace torvane {
@@ -14,6 +17,8 @@ void SaveSettings(MainWindow& window);
 
 // One value of the file's [PEIZHI] section, for what other windows remember; empty when absent.
 Text ReadSetting(const char* key);
+// Writes are whole: a full disk or a crash leaves the earlier file as it was.
 void WriteSetting(const char* key, const Text& value);
+void WriteSettings(const std::vector<std::pair<const char*, Text>>& values);
 
 }  // namespace torvane

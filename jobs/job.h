@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,11 +15,14 @@ namespace torvane {
 // The files a job writes, noted when it is launched (the boxes may change while it runs).
 struct JobOutputs {
     enum class Kind { Ts, Segments, Publish } kind = Kind::Ts;
-    Text tsPath;                // the TS job's output
+    Text tsPath;                // the TS job's output, written under TsPartPath until it has ended well
     Text playlistPath;          // the segmentation's playlist
     Text folder;                // the segmentation's output folder, where a publication is made
     Text videoName;             // the segments are videoName + 3 digits + ".ts"
     Text interval;              // the segment interval as typed, in seconds
+    // The segmentation's MP4, in hundredths of a second, as ffmpeg read it before the run: the segments must
+    // cover it, whatever the TS holds. None when the MP4 is gone or its duration unknown: the TS's own counts.
+    std::optional<long long> mp4Duration;
     uint64_t started = 0;       // when the job was launched, as a FILETIME
 };
 

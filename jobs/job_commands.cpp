@@ -6,6 +6,13 @@ namespace {
 
 constexpr std::string_view kNeedsQuotes = " \t&|<>^(),;=";
 
+// The TS job's output: the temporary name, whose extension tells ffmpeg nothing of the format.
+std::optional<Text> TsOutput(std::string_view tsPath) {
+    auto output = CommandArgument({{tsPath, true}, {".part", false}});
+    if (!output) return std::nullopt;
+    return Join({"-f mpegts ", *output});
+}
+
 }  // namespace
 
 std::optional<Text> CommandArgument(std::initializer_list<ArgPiece> pieces) {
@@ -26,7 +33,7 @@ std::optional<Text> CommandArgument(std::initializer_list<ArgPiece> pieces) {
 
 std::optional<Text> ComposeTsCommand(std::string_view mp4Path, std::string_view tsPath) {
     auto input = CommandArgument({{mp4Path, true}});
-    auto output = CommandArgument({{tsPath, true}});
+    auto output = TsOutput(tsPath);
     if (!input || !output) return std::nullopt;
     return Join({"ffmpeg -y -i ", *input, " -vcodec copy -acodec copy -bsf:v h264_mp4toannexb ", *output});
 }
@@ -35,7 +42,7 @@ std::optional<Text> ComposeTsCommand(std::string_view mp4Path, std::string_view 
     bool converts = plan.video == StreamAction::Convert || plan.audio == StreamAction::Convert;
     if (!converts && !plan.mapStreams) return ComposeTsCommand(mp4Path, tsPath);
     auto input = CommandArgument({{mp4Path, true}});
-    auto output = CommandArgument({{tsPath, true}});
+    auto output = TsOutput(tsPath);
     if (!input || !output) return std::nullopt;
     Text command = Join({"ffmpeg -y -i ", *input});
     if (plan.mapStreams) {

@@ -22,7 +22,8 @@ struct ArgPiece {
 // double quote cannot be carried safely: the result is empty then.
 std::optional<Text> CommandArgument(std::initializer_list<ArgPiece> pieces);
 
-// "ffmpeg -y -i <mp4> -vcodec copy -acodec copy -bsf:v h264_mp4toannexb <ts>"; empty when refused.
+// "ffmpeg -y -i <mp4> -vcodec copy -acodec copy -bsf:v h264_mp4toannexb -f mpegts <ts>.part"; empty when
+// refused. ffmpeg writes the temporary name (TsPartPath); the job gives it the TS path once it has ended well.
 std::optional<Text> ComposeTsCommand(std::string_view mp4Path, std::string_view tsPath);
 
 // The TS command for a plan. When the plan copies both streams and the MP4 holds no others, it is the command

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "common/ui.h"
+#include "jobs/ffmpeg_advice.h"
 #include "jobs/publish.h"
 #include "jobs/segment_report.h"
 #include "jobs/ts_path.h"
@@ -77,8 +78,9 @@ FILETIME AsFileTime(uint64_t time) {
 }
 
 void JudgeTs(const JobOutputs& outputs, const RunTimes& times, JobVerdict& verdict) {
+    std::u16string part = ToUtf16(TsPartPath(outputs.tsPath), CP_ACP);
     unsigned long long size = 0;
-    if (!FileSize(outputs.tsPath, size) || size == 0) {
+    if (!FileSize(part, size) || size == 0) {
         verdict.phase = RunPhase::Failed;
         return;
     }
@@ -86,6 +88,16 @@ void JudgeTs(const JobOutputs& outputs, const RunTimes& times, JobVerdict& verdi
     if (auto line = IncompleteInputLine(times.time, times.duration)) {
         verdict.phase = RunPhase::Failed;
         verdict.notes.push_back(ToUtf16(*line, CP_ACP));
+        return;
+    }
+    // Whole: it takes the TS's name, replacing an earlier TS only now. Written through, so that a power cut
+    // right after does not leave the name on data still in the cache.
+    std::u16string ts = ToUtf16(outputs.tsPath, CP_ACP);
+    if (!MoveFileExW(reinterpret_cast<const wchar_t*>(part.c_str()), reinterpret_cast<const wchar_t*>(ts.c_str()),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DWORD error = GetLastError();
+        verdict.phase = RunPhase::Failed;
+        verdict.notes.push_back(u"无法把临时文件改名为 " + ts + ToUtf16(StartErrorReason(error, ""), CP_ACP));
     }
 }
 
@@ -110,7 +122,10 @@ void JudgeSegments(const JobOutputs& outputs, const RunTimes& times, JobVerdict&
         total += size;
         largest = std::max(largest, size);
     }
-    if (auto line = IncompleteInputLine(PlaylistHundredths(entries), times.duration)) {
+    // The MP4's duration when it is known: a TS that is not the whole of it (cut short by an older Torvane,
+    // another program, a copy) is no whole result however well it was cut.
+    if (auto line = IncompleteInputLine(PlaylistHundredths(entries), outputs.mp4Duration ? outputs.mp4Duration
+                                                                                          : times.duration)) {
         verdict.phase = RunPhase::Failed;
         verdict.notes.push_back(ToUtf16(*line, CP_ACP));
         return;
@@ -156,16 +171,20 @@ JobVerdict JudgeJob(const Job& job, const RunOutcome& outcome, const RunTimes& t
     } else if (outputs.kind == JobOutputs::Kind::Segments) {
         JudgeSegments(outputs, times, verdict);
     }
-    if (outputs.kind == JobOutputs::Kind::Publish && verdict.phase != RunPhase::Done)
-        if (auto advice = PublishAdvice(FromUtf16(output, CP_UTF8))) verdict.notes.push_back(ToUtf16(*advice, CP_ACP));
-    // "2.切片" must never cut a TS that did not end well.
-    verdict.removeOutputs = outputs.kind == JobOutputs::Kind::Ts && verdict.phase != RunPhase::Done;
+    bool ffmpegJob = outputs.kind == JobOutputs::Kind::Ts || outputs.kind == JobOutputs::Kind::Segments;
+    if (verdict.phase != RunPhase::Done) {
+        Text said = FromUtf16(output, CP_UTF8);
+        auto advice = ffmpegJob ? FfmpegAdvice(said) : PublishAdvice(said);
+        if (advice) verdict.notes.push_back(ToUtf16(*advice, CP_ACP));
+    }
+    // "2.切片" must never cut a TS that did not end well, and a failed segmentation leaves no half of its files.
+    verdict.removeOutputs = ffmpegJob && verdict.phase != RunPhase::Done;
     return verdict;
 }
 
 void RemovePartialOutputs(const JobOutputs& outputs) {
     if (outputs.kind == JobOutputs::Kind::Ts) {
-        DeleteFileA(outputs.tsPath.c_str());
+        DeleteFileA(TsPartPath(outputs.tsPath).c_str());
         return;
     }
     if (outputs.kind != JobOutputs::Kind::Segments) return;
@@ -176,6 +195,10 @@ void RemovePartialOutputs(const JobOutputs& outputs) {
         if (CompareFileTime(&file.ftLastWriteTime, &started) < 0) return;  // an earlier run's
         DeleteFileA(Join({outputs.folder, "\\", file.cFileName}).c_str());
     });
+}
+
+void RemoveStaleOutputs(const JobOutputs& outputs) {
+    if (outputs.kind == JobOutputs::Kind::Ts) DeleteFileA(TsPartPath(outputs.tsPath).c_str());
 }
 
 bool CmdVariableDefined(std::string_view name) {

@@ -24,9 +24,12 @@ struct JobVerdict {
 
 // Done when the command's program exited with 0 and its result is whole: a TS file that is not empty and
 // covers the MP4's duration; a playlist ended by #EXT-X-ENDLIST whose segments are all there and cover the
-// TS's duration. ExitCode when the program exited with another code; Failed when none ran or the result is not
-// whole. A TS job that did not end well removes its TS. A segmentation that ended well sums up its segments
-// and gives the notice for segments the CDN will not serve or that came out uneven.
+// MP4's duration (the TS's when the MP4's is not known). ExitCode when the program exited with another code;
+// Failed when none ran or the result is not whole. A TS job that ended well gives its temporary file the TS
+// path here (a failure to do so fails the job); one that did not, and a segmentation that did not, remove what
+// they wrote. A failed ffmpeg run gets a line in Chinese when its output names one of ffmpeg's usual causes. A
+// segmentation that ended well sums up its segments and gives the notice for segments the CDN will not serve
+// or that came out uneven.
 // A publication is Done when every step went well; else ExitCode with git's code, and a line of advice when
 // `output` (the run box's text) shows one of the usual causes.
 JobVerdict JudgeJob(const Job& job, const RunOutcome& outcome, const RunTimes& times, std::u16string_view output);
@@ -39,9 +42,13 @@ std::optional<std::vector<uint64_t>> CompleteSegments(const Text& folder, const 
 // ".ts" (the extension in any letter case).
 TextList OldSegmentOutputs(const Text& folder, const Text& playlistFile, const Text& videoName);
 
-// Removes what a run was writing: the TS file; or the playlist, its .tmp and the segments written since the
-// run began. Nothing else is touched.
+// Removes what a run was writing: the TS's temporary file; or the playlist, its .tmp and the segments written
+// since the run began. Nothing else is touched: a whole TS of an earlier run stays until a new one replaces it.
 void RemovePartialOutputs(const JobOutputs& outputs);
+
+// Before a run: removes what an earlier run that never ended (Torvane ended with it: a crash, a power cut) left
+// of the same output, the TS's temporary file.
+void RemoveStaleOutputs(const JobOutputs& outputs);
 
 // Whether cmd.exe replaces %NAME%: a variable of the environment or one of cmd's own (%CD%, %DATE% ...).
 bool CmdVariableDefined(std::string_view name);

@@ -59,6 +59,8 @@ Text DeriveTsPath(std::string_view mp4Path) {
     return out;
 }
 
+Text TsPartPath(std::string_view tsPath) { return Join({tsPath, ".part"}); }
+
 TextList SplitTsFileName(std::string_view tsPath) {
     std::string_view name = tsPath.substr(FileNameStart(tsPath));
     TextList pieces;

@@ -14,6 +14,11 @@ size_t FileNameStart(std::string_view path);
 // extension "ts" instead, so that the TS file never is the MP4 file itself.
 Text DeriveTsPath(std::string_view mp4Path);
 
+// The name ffmpeg writes a TS under while it runs: the TS path and ".part". Only a run that ended well and passed
+// its checks gives the file the TS path, so a file under that name is always whole; a crash, a full disk or 停止
+// leaves at most this one, which "2.切片" never takes.
+Text TsPartPath(std::string_view tsPath);
+
 // The file-name part of a path split at ".". An empty name gives no piece; a trailing empty piece is dropped.
 TextList SplitTsFileName(std::string_view tsPath);
 

@@ -65,7 +65,6 @@ public:
     explicit LinkWindow(const LinkWindowStart& start) : start_(start) {}
 
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    const LinkWindowUse& use() const { return use_; }
     HWND Part(LinkPart part) const { return GetDlgItem(hwnd_, static_cast<int>(part)); }
     void Fill();
 
@@ -88,7 +87,6 @@ private:
     UINT dpi_ = kLayoutDpi;
     WindowFonts fonts_;
     LinkWindowStart start_;
-    LinkWindowUse use_;
     std::unique_ptr<LinkCheck> check_;
 };
 
@@ -190,7 +188,8 @@ std::optional<Text> LinkWindow::Link(Text& base) {
         return std::nullopt;
     }
     base = *typed;
-    use_ = {ReadWindowText(Part(LinkPart::编辑框1)), ReadWindowText(Part(LinkPart::编辑框2)), base};
+    if (start_.remember)
+        start_.remember({ReadWindowText(Part(LinkPart::编辑框1)), ReadWindowText(Part(LinkPart::编辑框2)), base});
     CdnLinkParts parts{BoxUtf8(Part(LinkPart::编辑框1)), BoxUtf8(Part(LinkPart::编辑框2)),
                        BoxUtf8(Part(LinkPart::编辑框4)), BoxUtf8(Part(LinkPart::编辑框3)),
                        Recode(PlaylistFile(start_.playlistName), CP_ACP, CP_UTF8)};
@@ -296,18 +295,18 @@ bool RegisterLinkWindowClass(HINSTANCE instance) {
     return RegisterClassExA(&wc) != 0;
 }
 
-LinkWindowUse OpenLinkWindow(const LinkWindowStart& start) {
+void OpenLinkWindow(const LinkWindowStart& start) {
     if (g_linkWindow) {
         ShowWindow(g_linkWindow, IsIconic(g_linkWindow) ? SW_RESTORE : SW_SHOW);
         SetForegroundWindow(g_linkWindow);
-        return {};
+        return;
     }
     // Owned by the caller's frame: the window object outlives the window, which the loop below waits for.
     LinkWindow window(start);
     // WM_CREATE sizes it for its DPI and centres it.
     HWND hwnd = CreateWindowExA(0, kLinkWindowClass, kLinkWindowTitle, kWindowStyle, 0, 0, kOuterWidth, kOuterHeight,
                                 start.owner, nullptr, GetModuleHandleA(nullptr), &window);
-    if (!hwnd) return {};
+    if (!hwnd) return;
     g_linkWindow = hwnd;
     g_owner = start.owner;
     window.Fill();
@@ -328,7 +327,6 @@ LinkWindowUse OpenLinkWindow(const LinkWindowStart& start) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
-    return window.use();
 }
 
 }  // namespace torvane

@@ -4,9 +4,16 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "common/text.h"
 
 namespace torvane {
+
+// What to remember of the window: the user, repository and CDN base of the last link it composed.
+struct LinkWindowUse {
+    Text user, repository, cdnBase;
+};
 
 // What the window opens with (texts in the ANSI code page).
 struct LinkWindowStart {
@@ -14,17 +21,14 @@ struct LinkWindowStart {
     Text user, repository, directory, version;
     Text playlistName;  // the main window's m3u8名称: the link names its playlist
     Text cdnBase;       // the base last used; empty: the default CDN host
-};
-
-// What to remember of the window: the user, repository and CDN base of the last link it composed. Empty when
-// none was composed.
-struct LinkWindowUse {
-    Text user, repository, cdnBase;
+    // Called each time a link is composed (copied, checked or made into a player), at once, so that what the
+    // user typed is kept even if Torvane ends with the window open.
+    std::function<void(const LinkWindowUse&)> remember;
 };
 
 // Opens the link window modal for the whole program and returns once it has closed. While it is open, a second
-// request restores or activates it (and returns nothing to remember).
-LinkWindowUse OpenLinkWindow(const LinkWindowStart& start);
+// request restores or activates it.
+void OpenLinkWindow(const LinkWindowStart& start);
 
 bool RegisterLinkWindowClass(HINSTANCE instance);
 

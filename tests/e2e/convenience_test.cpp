@@ -37,7 +37,7 @@ TEST(Convenience, DroppingAnMp4DoesWhatOpenFileDoes) {
     EXPECT_EQ(app.Text(MainPart::视频名称), "My Clip");
     app.Press(MainPart::生成TS);
     ASSERT_TRUE(WaitFor([&] { return FakeCalls(fake).size() == 1; }));
-    EXPECT_EQ(FakeCalls(fake)[0].args.back(), Paths().root + "\\drop-mp4 视频\\My Clip.ts");
+    EXPECT_EQ(FakeCalls(fake)[0].args.back(), Paths().root + "\\drop-mp4 视频\\My Clip.ts.part");
     // The Open dialog shows the dropped file afterwards, as after a choice in it.
     app.WaitRunEnded();
     auto shown = app.OpenMp4("");

@@ -149,7 +149,13 @@ int main(int argc, char** argv) {
                 std::snprintf(number, sizeof number, "%03d", i);
                 std::string target = pattern.substr(0, at) + number + pattern.substr(at + 4);
                 if (verb == "segments") {
+                    // Written now, as ffmpeg writes them: a copy would keep the time of the file it copies.
                     CopyFileA(Beside(file).c_str(), target.c_str(), FALSE);
+                    HANDLE h = CreateFileA(target.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+                    FILETIME now;
+                    GetSystemTimeAsFileTime(&now);
+                    SetFileTime(h, nullptr, nullptr, &now);
+                    CloseHandle(h);
                     continue;
                 }
                 HANDLE h = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);

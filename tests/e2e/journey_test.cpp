@@ -40,7 +40,8 @@ void MakeTs(Torvane& app, const std::string& folder, const std::string& file) {
     ASSERT_TRUE(WaitFor([&] { return app.LiveInterpreters() > 0; }));
     ASSERT_TRUE(app.WaitCommandsEnded(120000));
     EXPECT_EQ(ClipboardText(),
-              "ffmpeg -y -i " + Quoted(mp4) + " -vcodec copy -acodec copy -bsf:v h264_mp4toannexb " + Quoted(ts));
+              "ffmpeg -y -i " + Quoted(mp4) + " -vcodec copy -acodec copy -bsf:v h264_mp4toannexb -f mpegts " +
+                  Quoted(ts + ".part"));
     EXPECT_TRUE(WaitFor([&] { return app.Text(MainPart::运行命令框).find("muxing overhead") != std::string::npos; }))
         << app.Text(MainPart::运行命令框);
     EXPECT_TRUE(PathExists(ts));
@@ -48,7 +49,8 @@ void MakeTs(Torvane& app, const std::string& folder, const std::string& file) {
     // ffmpeg names the paths in UTF-8, cmd writes its prompt in 936: the box shows both as the user chose them.
     std::string box = app.Text(MainPart::运行命令框);
     EXPECT_NE(box.find("Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '" + mp4 + "':"), std::string::npos) << box;
-    EXPECT_NE(box.find("Output #0, mpegts, to '" + ts + "':"), std::string::npos) << box;
+    EXPECT_NE(box.find("Output #0, mpegts, to '" + ts + ".part':"), std::string::npos) << box;
+    EXPECT_FALSE(PathExists(ts + ".part"));
     EXPECT_NE(box.find(app.Text(MainPart::程序目录) + ">"), std::string::npos) << box;
 }
 
@@ -264,8 +266,8 @@ TEST(MediaJourney, EveryKindBecomesAStreamThatPlays) {
         if (std::string(c.kind) == "clip") {
             // What plays as it is gets today's command, byte for byte.
             EXPECT_EQ(ClipboardText(), "ffmpeg -y -i " + Quoted(mp4) +
-                                           " -vcodec copy -acodec copy -bsf:v h264_mp4toannexb " +
-                                           Quoted(folder + "\\clip.ts"));
+                                           " -vcodec copy -acodec copy -bsf:v h264_mp4toannexb -f mpegts " +
+                                           Quoted(folder + "\\clip.ts.part"));
         }
         std::string out = FreshFolder(std::string("media-journey-out-") + c.kind);
         app.SetText(MainPart::保存目录, out);

@@ -60,7 +60,7 @@ std::optional<std::string> Answer(Torvane& app, int button) {
 }
 
 std::vector<std::string> TsArgsCopied(const std::string& mp4, const std::string& ts) {
-    return {"-y", "-i", mp4, "-vcodec", "copy", "-acodec", "copy", "-bsf:v", "h264_mp4toannexb", ts};
+    return {"-y", "-i", mp4, "-vcodec", "copy", "-acodec", "copy", "-bsf:v", "h264_mp4toannexb", "-f", "mpegts", ts + ".part"};
 }
 
 std::vector<std::string> X264Args() {
@@ -150,7 +150,7 @@ TEST(Media, ConvertingTheVideoIsAskedFirstAndTheSoundAlone) {
     ASSERT_TRUE(Answer(app, IDYES));
     ASSERT_TRUE(WaitFor([&] { return FakeCalls(p.fake).size() == 1; })) << app.Describe();
     EXPECT_EQ(FakeCalls(p.fake)[0].args,
-              Concat(Concat({"-y", "-i", p.mp4}, X264Args()), {"-acodec", "copy", p.ts}));
+              Concat(Concat({"-y", "-i", p.mp4}, X264Args()), {"-acodec", "copy", "-f", "mpegts", p.ts + ".part"}));
     EXPECT_TRUE(BoxStartsWith(app, "输入：视频 HEVC 320×240，音频 AAC 2 声道 → 视频转为 H.264，音频直接复制"))
         << app.Text(MainPart::运行命令框);
     EXPECT_EQ(app.WaitRunEnded(), "运行框（完成）");
@@ -162,7 +162,7 @@ TEST(Media, ConvertingTheVideoIsAskedFirstAndTheSoundAlone) {
     EXPECT_EQ(app.FindWindowOf("#32770", "Torvane"), nullptr);
     EXPECT_EQ(FakeCalls(p.fake)[1].args,
               (std::vector<std::string>{"-y", "-i", p.mp4, "-vcodec", "copy", "-acodec", "aac", "-ac", "2", "-b:a",
-                                        "128k", "-bsf:v", "h264_mp4toannexb", p.ts}));
+                                        "128k", "-bsf:v", "h264_mp4toannexb", "-f", "mpegts", p.ts + ".part"}));
     EXPECT_TRUE(BoxStartsWith(app, "输入：视频 H.264 High 320×240，音频 AC-3 6 声道 → 视频直接复制，音频转为 AAC"));
     EXPECT_EQ(app.WaitRunEnded(), "运行框（完成）");
 }
@@ -184,7 +184,7 @@ TEST(Media, AlwaysConvertIsAMenuItemRemembered) {
         EXPECT_EQ(Answer(app, IDYES), question);
         ASSERT_TRUE(WaitFor([&] { return FakeCalls(p.fake).size() == 1; })) << app.Describe();
         EXPECT_EQ(FakeCalls(p.fake)[0].args,
-                  Concat(Concat({"-y", "-i", p.mp4}, X264Args()), {"-acodec", "copy", p.ts}));
+                  Concat(Concat({"-y", "-i", p.mp4}, X264Args()), {"-acodec", "copy", "-f", "mpegts", p.ts + ".part"}));
         EXPECT_EQ(app.WaitRunEnded(), "运行框（完成）");
         app.Close();
         ASSERT_EQ(app.WaitExit(), std::optional<DWORD>(0));

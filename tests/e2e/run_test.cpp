@@ -182,11 +182,12 @@ TEST(Run, StopEndsTheJobAndRemovesWhatItWrote) {
         std::string other = j.mp4.substr(0, j.mp4.rfind('\\')) + "\\notes.txt";
         WriteFileBytes(other, "mine");
         app.Press(MainPart::生成TS);
-        ASSERT_TRUE(WaitFor([&] { return PathExists(j.ts); }));
+        ASSERT_TRUE(WaitFor([&] { return PathExists(j.ts + ".part"); }));
         app.Press(MainPart::停止);
         EXPECT_TRUE(WaitFor([&] { return app.RunCaption() == "运行框（已停止）"; }));
         EXPECT_EQ(app.LiveInterpreters(), 0);
         EXPECT_EQ(LiveProcesses("ffmpeg.exe"), 0);
+        EXPECT_FALSE(PathExists(j.ts + ".part"));
         EXPECT_FALSE(PathExists(j.ts));
         EXPECT_TRUE(PathExists(j.mp4));
         EXPECT_TRUE(PathExists(other));

@@ -10,7 +10,7 @@ namespace {
 const char kSentinel[] = "clipboard before";
 
 std::vector<std::string> TsArgs(const std::string& mp4, const std::string& ts) {
-    return {"-y", "-i", mp4, "-vcodec", "copy", "-acodec", "copy", "-bsf:v", "h264_mp4toannexb", ts};
+    return {"-y", "-i", mp4, "-vcodec", "copy", "-acodec", "copy", "-bsf:v", "h264_mp4toannexb", "-f", "mpegts", ts + ".part"};
 }
 
 }  // namespace
@@ -38,8 +38,8 @@ TEST(TsJob, HostileNamesReachFfmpegAsOneArgumentEach) {
         ++launched;
     }
     EXPECT_EQ(ClipboardText(), "ffmpeg -y -i \"" + Paths().root + "\\ts-hostile-9\\clip&mkdir pwned&.mp4\" -vcodec copy "
-                               "-acodec copy -bsf:v h264_mp4toannexb \"" + Paths().root +
-                               "\\ts-hostile-9\\clip&mkdir pwned&.ts\"");
+                               "-acodec copy -bsf:v h264_mp4toannexb -f mpegts \"" + Paths().root +
+                               "\\ts-hostile-9\\clip&mkdir pwned&.ts.part\"");
     EXPECT_TRUE(app.WaitCommandsEnded());
     for (const std::string& where : {fake, app.folder(), std::string("C:\\windows\\system32")})
         EXPECT_FALSE(PathExists(where + "\\pwned")) << "a command was injected: " << where;
@@ -56,7 +56,7 @@ TEST(TsJob, PlainNamesStayBareAndTheOutputIsTheDerivedPath) {
     std::string ts = Paths().root + "\\ts-plain\\tsdemo.ts";
     app.Press(MainPart::生成TS);
     ASSERT_TRUE(WaitFor([&] { return FakeCalls(fake).size() == 1; }));
-    EXPECT_EQ(ClipboardText(), "ffmpeg -y -i " + mp4 + " -vcodec copy -acodec copy -bsf:v h264_mp4toannexb " + ts);
+    EXPECT_EQ(ClipboardText(), "ffmpeg -y -i " + mp4 + " -vcodec copy -acodec copy -bsf:v h264_mp4toannexb -f mpegts " + ts + ".part");
 
     // An edit of 视频目录 changes the input; the output stays the path derived when the file was chosen.
     app.SetText(MainPart::视频目录, "C:\\other\\x.mp4");

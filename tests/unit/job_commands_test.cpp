@@ -45,12 +45,12 @@ TEST(ComposeTsCommand, Table) {
         std::optional<Text> command;
     } cases[] = {
         {"D:\\v\\movie.mp4", "D:\\v\\movie.ts",
-         Text("ffmpeg -y -i D:\\v\\movie.mp4 -vcodec copy -acodec copy -bsf:v h264_mp4toannexb D:\\v\\movie.ts")},
+         Text("ffmpeg -y -i D:\\v\\movie.mp4 -vcodec copy -acodec copy -bsf:v h264_mp4toannexb -f mpegts D:\\v\\movie.ts.part")},
         {"D:\\v\\my film.mp4", "D:\\v\\my film.ts",
          Text("ffmpeg -y -i \"D:\\v\\my film.mp4\" -vcodec copy -acodec copy -bsf:v h264_mp4toannexb "
-              "\"D:\\v\\my film.ts\"")},
+              "-f mpegts \"D:\\v\\my film.ts.part\"")},
         {"D:\\v\\a&b.mp4", "D:\\v\\ab.ts",
-         Text("ffmpeg -y -i \"D:\\v\\a&b.mp4\" -vcodec copy -acodec copy -bsf:v h264_mp4toannexb D:\\v\\ab.ts")},
+         Text("ffmpeg -y -i \"D:\\v\\a&b.mp4\" -vcodec copy -acodec copy -bsf:v h264_mp4toannexb -f mpegts D:\\v\\ab.ts.part")},
         {"D:\\v\\a\"b.mp4", "D:\\v\\ab.ts", kRefused},
         {"D:\\v\\ab.mp4", "D:\\v\\a\"b.ts", kRefused},
     };

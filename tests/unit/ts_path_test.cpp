@@ -69,3 +69,9 @@ TEST(BuildOpenFilter, MakesTheNulSeparatedList) {
     EXPECT_EQ(BuildOpenFilter("*.mp4"), "*.mp4\0\0"s);
     EXPECT_EQ(BuildOpenFilter("\xB5|x|y"), "\xB5|x\0y\0\0"s);  // 0xB5 0x7C is one character
 }
+
+// ffmpeg writes beside the TS under a name "2.切片" never takes, also for a name holding double-byte characters.
+TEST(TsPartPath, BesideTheTs) {
+    EXPECT_EQ(TsPartPath("D:\\v\\movie.ts"), "D:\\v\\movie.ts.part");
+    EXPECT_EQ(TsPartPath("D:\\视频\\测试 片.ts"), "D:\\视频\\测试 片.ts.part");
+}

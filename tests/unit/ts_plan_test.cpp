@@ -133,7 +133,7 @@ TEST(PlanTs, OnlyTheChosenStreamsAreMappedWhenThereAreOthers) {
 TEST(ComposeTsCommand, ForEachPlan) {
     const char* mp4 = "D:\\v\\movie.mp4";
     const char* ts = "D:\\v\\movie.ts";
-    const Text today = "ffmpeg -y -i D:\\v\\movie.mp4 -vcodec copy -acodec copy -bsf:v h264_mp4toannexb D:\\v\\movie.ts";
+    const Text today = "ffmpeg -y -i D:\\v\\movie.mp4 -vcodec copy -acodec copy -bsf:v h264_mp4toannexb -f mpegts D:\\v\\movie.ts.part";
     const Text x264 = "-vcodec libx264 -preset veryfast -crf 21 -profile:v high -pix_fmt yuv420p -maxrate 30051k "
                       "-bufsize 30051k -force_key_frames \"expr:gte(t,n_forced*4)\"";
     MediaInfo withCover = Media(Video("h264", "High", "yuv420p"), Audio("aac", 2, 2), 1);
@@ -149,18 +149,18 @@ TEST(ComposeTsCommand, ForEachPlan) {
         {"sound alone: today's command", Media(std::nullopt, Audio("mp3", 2, 0)), false, today},
         {"cover art left out", withCover, false,
          "ffmpeg -y -i D:\\v\\movie.mp4 -map 0:1 -map 0:2 -vcodec copy -acodec copy -bsf:v h264_mp4toannexb "
-         "D:\\v\\movie.ts"},
+         "-f mpegts D:\\v\\movie.ts.part"},
         {"AC-3 to AAC", Media(Video("h264", "High", "yuv420p"), Audio("ac3", 6)), false,
          "ffmpeg -y -i D:\\v\\movie.mp4 -vcodec copy -acodec aac -ac 2 -b:a 128k -bsf:v h264_mp4toannexb "
-         "D:\\v\\movie.ts"},
+         "-f mpegts D:\\v\\movie.ts.part"},
         {"HEVC to H.264", Media(Video("hevc", "Main", "yuv420p"), Audio("aac", 2)), false,
-         "ffmpeg -y -i D:\\v\\movie.mp4 " + x264 + " -acodec copy D:\\v\\movie.ts"},
+         "ffmpeg -y -i D:\\v\\movie.mp4 " + x264 + " -acodec copy -f mpegts D:\\v\\movie.ts.part"},
         {"VP9 and Opus", Media(Video("vp9", "Profile 0", "yuv420p"), Audio("opus", 2)), false,
-         "ffmpeg -y -i D:\\v\\movie.mp4 " + x264 + " -acodec aac -ac 2 -b:a 128k D:\\v\\movie.ts"},
+         "ffmpeg -y -i D:\\v\\movie.mp4 " + x264 + " -acodec aac -ac 2 -b:a 128k -f mpegts D:\\v\\movie.ts.part"},
         {"an odd size", Media(Video("hevc", "Main", "yuv420p", 0, 1081, 1921), std::nullopt), false,
-         "ffmpeg -y -i D:\\v\\movie.mp4 " + x264 + " -vf \"scale=trunc(iw/2)*2:trunc(ih/2)*2\" D:\\v\\movie.ts"},
+         "ffmpeg -y -i D:\\v\\movie.mp4 " + x264 + " -vf \"scale=trunc(iw/2)*2:trunc(ih/2)*2\" -f mpegts D:\\v\\movie.ts.part"},
         {"always convert, cover art left out", withCover, true,
-         "ffmpeg -y -i D:\\v\\movie.mp4 -map 0:1 -map 0:2 " + x264 + " -acodec copy D:\\v\\movie.ts"},
+         "ffmpeg -y -i D:\\v\\movie.mp4 -map 0:1 -map 0:2 " + x264 + " -acodec copy -f mpegts D:\\v\\movie.ts.part"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,7 +172,7 @@ TEST(ComposeTsCommand, ForEachPlan) {
     EXPECT_EQ(ComposeTsCommand("D:\\my v\\a.mp4", "D:\\my v\\a.ts",
                                PlanTs(Media(Video("h264", "High", "yuv420p"), Audio("ac3", 6)), false, "4")),
               Text("ffmpeg -y -i \"D:\\my v\\a.mp4\" -vcodec copy -acodec aac -ac 2 -b:a 128k -bsf:v h264_mp4toannexb "
-                   "\"D:\\my v\\a.ts\""));
+                   "-f mpegts \"D:\\my v\\a.ts.part\""));
 }
 
 TEST(PlanTs, TheInputLineAndTheQuestion) {
