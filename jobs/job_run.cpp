@@ -77,6 +77,20 @@ FILETIME AsFileTime(uint64_t time) {
     return t;
 }
 
+// The folder an ffmpeg job writes into.
+Text OutputFolder(const JobOutputs& outputs) {
+    if (outputs.kind != JobOutputs::Kind::Ts) return outputs.folder;
+    return outputs.tsPath.substr(0, FileNameStart(outputs.tsPath));
+}
+
+// Whether the disk of a folder has next to no room left. Asked before the failed run's files are removed.
+bool DiskFull(const Text& folder) {
+    ULARGE_INTEGER free{};
+    std::u16string path = ToUtf16(folder.empty() ? Text(".") : folder, CP_ACP);
+    if (!GetDiskFreeSpaceExW(reinterpret_cast<const wchar_t*>(path.c_str()), &free, nullptr, nullptr)) return false;
+    return free.QuadPart < kDiskFullBelow;
+}
+
 void JudgeTs(const JobOutputs& outputs, const RunTimes& times, JobVerdict& verdict) {
     std::u16string part = ToUtf16(TsPartPath(outputs.tsPath), CP_ACP);
     unsigned long long size = 0;
@@ -174,7 +188,7 @@ JobVerdict JudgeJob(const Job& job, const RunOutcome& outcome, const RunTimes& t
     bool ffmpegJob = outputs.kind == JobOutputs::Kind::Ts || outputs.kind == JobOutputs::Kind::Segments;
     if (verdict.phase != RunPhase::Done) {
         Text said = FromUtf16(output, CP_UTF8);
-        auto advice = ffmpegJob ? FfmpegAdvice(said) : PublishAdvice(said);
+        auto advice = ffmpegJob ? FfmpegAdvice(said, DiskFull(OutputFolder(outputs))) : PublishAdvice(said);
         if (advice) verdict.notes.push_back(ToUtf16(*advice, CP_ACP));
     }
     // "2.切片" must never cut a TS that did not end well, and a failed segmentation leaves no half of its files.

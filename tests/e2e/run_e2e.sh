@@ -3,12 +3,13 @@
 # up), then, for a journey with real ffmpeg, checks the files it left with Debian's ffprobe and ffmpeg.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-check="" dpi="" cdn=""
+check="" dpi="" cdn="" small_disk=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --check) check=$2; shift 2 ;;
     --dpi) dpi=$2; shift 2 ;;
     --cdn) cdn=1; shift ;;
+    --small-disk) small_disk=1; shift ;;
     *) break ;;
   esac
 done
@@ -30,6 +31,7 @@ finish() {
     wineserver -k 2>/dev/null || true
   fi
   [ -z "$cdn_server" ] || kill "$cdn_server" 2>/dev/null || true
+  if [ -n "$small_disk" ] && mountpoint -q "$small_disk"; then umount "$small_disk" || true; fi
   [ -z "$torvane_xvfb" ] || kill "$torvane_xvfb" 2>/dev/null || true
 }
 trap finish EXIT
@@ -58,6 +60,14 @@ if [ -n "$cdn" ]; then
   node "$here/cdn_server.mjs" "$tt/cdn" "$tt/cdn-port.txt" &
   cdn_server=$!
   for _ in $(seq 100); do [ -s "$tt/cdn-port.txt" ] && break; sleep 0.1; done
+fi
+
+# A disk of 2 MB that the tests fill up; only root can mount one, and without it the tests are skipped.
+if [ -n "$small_disk" ]; then
+  small_disk="$WINEPREFIX/drive_c/tt/small-disk"
+  mkdir -p "$small_disk"
+  mountpoint -q "$small_disk" || mount -t tmpfs -o size=2m tmpfs "$small_disk" ||
+    echo "no small disk could be mounted (not root?): its tests are skipped" >&2
 fi
 
 wine "$TORVANE_DRIVER" "$@"

@@ -14,6 +14,7 @@ TEST(FfmpegAdvice, TheUsualFailuresInBothVersions) {
         const char* name;
         const char* output;
         std::optional<Text> advice;
+        bool diskFull = false;  // the output's disk has next to no room left
     } cases[] = {
         {"4.1, a full disk while writing",
          "av_interleaved_write_frame(): No space left on device\r\n"
@@ -35,8 +36,15 @@ TEST(FfmpegAdvice, TheUsualFailuresInBothVersions) {
          missing},
         {"4.1, not a video", "C:\\v\\text.mp4: Invalid data found when processing input\r\n", invalid},
         {"a copy cut before its index", "[mov,mp4,m4a,3gp,3g2,mj2 @ 0x1] moov atom not found\r\n", invalid},
+        {"ffmpeg 4.1 for Windows on a full disk",
+         "av_interleaved_write_frame(): Invalid argument\r\n"
+         "Error writing trailer of C:\\small\\clip.ts.part: Invalid argument\r\nConversion failed!\r\n", full, true},
+        {"a full disk outranks the invalid data it leaves",
+         "C:\\v\\half.ts: Invalid data found when processing input\r\n", full, true},
+        {"but not a missing folder", "C:\\gone\\clip.ts: No such file or directory\r\n", missing, true},
+        {"the same words with room on the disk", "av_interleaved_write_frame(): Invalid argument\r\n", std::nullopt},
         {"a plain failure", "Conversion failed!\r\n", std::nullopt},
         {"an exit code alone", "", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(FfmpegAdvice(c.output), c.advice) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(FfmpegAdvice(c.output, c.diskFull), c.advice) << c.name;
 }
