@@ -148,3 +148,33 @@ TEST(SmallDisk, AFullDiskFailsWithItsReasonAndLeavesNothing) {
     EXPECT_TRUE(PathExists(disk + "\\out\\earlier000.ts"));
     DeleteFileA((disk + "\\filler.bin").c_str());
 }
+
+// Torvane kept on a disk that is full: a job runs without its log, and closing, which cannot write pz.ini, leaves
+// the earlier one whole.
+TEST(SmallDisk, NoLogAndNoSettingsStopAJobNorLoseTheEarlierFile) {
+    if (!HaveRealFfmpeg()) GTEST_SKIP() << "no Windows ffmpeg in the build's cache";
+    std::string disk = Paths().root + "\\small-disk";
+    ULARGE_INTEGER total{};
+    if (!GetDiskFreeSpaceExA(disk.c_str(), nullptr, &total, nullptr) || total.QuadPart > 16 * 1048576ULL)
+        GTEST_SKIP() << "no small disk at " << disk << " (the wrapper mounts one when it runs as root)";
+    RemoveFolder(disk + "\\video");
+    RemoveFolder(disk + "\\out");
+    DeleteFileA((disk + "\\filler.bin").c_str());
+    std::string ini = SavedIni(Paths().realFfmpegFolder, "C:\\earlier");
+    Torvane app("small-disk\\app", ini);
+    app.Start();
+    FillDisk(disk, 0);
+    std::string folder = FreshFolder("small-disk-app-video");
+    CopyFileTo(Paths().fixtures + "\\clip.mp4", folder + "\\clip.mp4");
+    ASSERT_TRUE(app.OpenMp4(folder + "\\clip.mp4"));
+    app.SetText(MainPart::保存目录, "C:\\later");
+    app.Press(MainPart::生成TS);
+    EXPECT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
+    EXPECT_TRUE(PathExists(folder + "\\clip.ts"));
+    app.Close();
+    EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+    EXPECT_EQ(ReadFileBytes(app.folder() + "\\pz.ini"), ini);
+    EXPECT_FALSE(PathExists(app.folder() + "\\pz.ini.tmp"));
+    DeleteFileA((disk + "\\filler.bin").c_str());
+    RemoveFolder(app.folder());
+}

@@ -264,7 +264,7 @@ TEST(MediaJourney, EveryKindBecomesAStreamThatPlays) {
         EXPECT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
         EXPECT_EQ(app.FindWindowOf("#32770", "Torvane"), nullptr);
         if (std::string(c.kind) == "clip") {
-            // What plays as it is gets today's command, byte for byte.
+            // What plays as it is is copied, into the temporary name.
             EXPECT_EQ(ClipboardText(), "ffmpeg -y -i " + Quoted(mp4) +
                                            " -vcodec copy -acodec copy -bsf:v h264_mp4toannexb -f mpegts " +
                                            Quoted(folder + "\\clip.ts.part"));

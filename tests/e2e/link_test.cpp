@@ -123,6 +123,11 @@ TEST(LinkWindow, TheLinkIsAUrlAndTheNamesAreRemembered) {
         return ClipboardText() ==
                "https://cdn.jsdelivr.net/gh/%E5%BC%A0%E4%B8%89/my%20videos/%E8%BE%93%E5%87%BA%20hls/playlist.m3u8";
     })) << ClipboardText();
+    // Written at once, with the window still open: a crash now would not lose them.
+    std::string written = ReadFileBytes(app.folder() + "\\pz.ini");
+    EXPECT_NE(written.find("\r\n用户名=张三\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\r\n仓库=my videos\r\n"), std::string::npos) << written;
+    EXPECT_FALSE(PathExists(app.folder() + "\\pz.ini.tmp"));
     CloseLink(link);
     app.Close();
     EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));

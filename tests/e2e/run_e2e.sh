@@ -62,11 +62,11 @@ if [ -n "$cdn" ]; then
   for _ in $(seq 100); do [ -s "$tt/cdn-port.txt" ] && break; sleep 0.1; done
 fi
 
-# A disk of 2 MB that the tests fill up; only root can mount one, and without it the tests are skipped.
+# A disk of 4 MB that the tests fill up; only root can mount one, and without it the tests are skipped.
 if [ -n "$small_disk" ]; then
   small_disk="$WINEPREFIX/drive_c/tt/small-disk"
   mkdir -p "$small_disk"
-  mountpoint -q "$small_disk" || mount -t tmpfs -o size=2m tmpfs "$small_disk" ||
+  mountpoint -q "$small_disk" || mount -t tmpfs -o size=4m tmpfs "$small_disk" ||
     echo "no small disk could be mounted (not root?): its tests are skipped" >&2
 fi
 
