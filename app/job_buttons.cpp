@@ -46,6 +46,29 @@ struct TsRequest {
     bool alwaysConvert = false;
 };
 
+// ffmpeg run directly for a look: "ffmpeg <arguments>" in the ffmpeg folder.
+CaptureRequest FfmpegLook(const Text& arguments, const Text& ffmpegFolder) {
+    CaptureRequest look;
+    look.program = FfmpegExe(ffmpegFolder);
+    look.arguments = arguments;
+    look.workingFolder = IsFolder(ffmpegFolder) ? ffmpegFolder : "";
+    look.timeoutMs = kProbeTimeoutMs;
+    return look;
+}
+
+// ffmpeg's description of an MP4.
+CaptureRequest ProbeRequest(const Text& mp4, const Text& ffmpegFolder) {
+    return FfmpegLook(Join({"-hide_banner -i ", *CommandArgument({{mp4, true}})}), ffmpegFolder);
+}
+
+void LaunchPlannedTs(MainWindow& window, const TsRequest& request, const MediaInfo& media, const TsPlan& plan) {
+    // Converting the video is slow and loses a little quality; the sound alone is quick and goes unasked.
+    if (ConvertsVideo(plan) && !Ask(window, ConversionQuestion(plan))) return;
+    auto command = Checked(window, ComposeTsCommand(request.mp4, request.tsPath, plan));
+    if (!command) return;
+    window.StartJob(TsJob(std::move(*command), request.tsPath, request.ffmpegFolder, DescribeInput(media, plan)));
+}
+
 void LaunchTs(MainWindow& window, const TsRequest& request, const CaptureResult& probe) {
     if (!probe.started) {
         ShowInfoBox(Join({"无法读取视频：无法运行ffmpeg.exe", StartErrorReason(probe.startError, "ffmpeg.exe")}));
@@ -63,11 +86,16 @@ void LaunchTs(MainWindow& window, const TsRequest& request, const CaptureResult&
         return;
     }
     TsPlan plan = PlanTs(media, request.alwaysConvert, request.interval);
-    // Converting the video is slow and loses a little quality; the sound alone is quick and goes unasked.
-    if (ConvertsVideo(plan) && !Ask(window, ConversionQuestion(plan))) return;
-    auto command = Checked(window, ComposeTsCommand(request.mp4, request.tsPath, plan));
-    if (!command) return;
-    window.StartJob(TsJob(std::move(*command), request.tsPath, request.ffmpegFolder, DescribeInput(media, plan)));
+    if (plan.hdr == HdrKind::None) {
+        LaunchPlannedTs(window, request, media, plan);
+        return;
+    }
+    // HDR needs filters that not every build of ffmpeg has: the user hears of it before a pale conversion.
+    window.StartCapture(FfmpegLook("-hide_banner -filters", request.ffmpegFolder), "运行框（正在读取视频信息）",
+                        [request, media, plan](MainWindow& w, const CaptureResult& filters) mutable {
+                            plan.toneMap = filters.started && !filters.timedOut && HasToneMapFilters(filters.output);
+                            LaunchPlannedTs(w, request, media, plan);
+                        });
 }
 
 // An earlier segmentation's playlist and segments in the folder would mix with the new ones (fewer segments
@@ -85,16 +113,6 @@ bool ClearOldOutputs(MainWindow& window, const Text& folder, const Text& playlis
         }
     }
     return true;
-}
-
-// ffmpeg's look at an MP4: "ffmpeg -hide_banner -i <mp4>" in the ffmpeg folder, directly.
-CaptureRequest ProbeRequest(const Text& mp4, const Text& ffmpegFolder) {
-    CaptureRequest probe;
-    probe.program = FfmpegExe(ffmpegFolder);
-    probe.arguments = Join({"-hide_banner -i ", *CommandArgument({{mp4, true}})});
-    probe.workingFolder = IsFolder(ffmpegFolder) ? ffmpegFolder : "";
-    probe.timeoutMs = kProbeTimeoutMs;
-    return probe;
 }
 
 // What "2.切片" was pressed with, checked.

@@ -13,6 +13,12 @@ Text Join(std::initializer_list<std::string_view> parts) {
     return out;
 }
 
+Text JoinWith(const std::vector<Text>& parts, std::string_view separator) {
+    Text out;
+    for (size_t i = 0; i < parts.size(); ++i) out += i == 0 ? parts[i] : Join({separator, parts[i]});
+    return out;
+}
+
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };

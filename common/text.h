@@ -26,6 +26,8 @@ inline bool Contains(std::string_view s, std::string_view part) { return s.find(
 
 // Concatenation in the order given, no separator.
 Text Join(std::initializer_list<std::string_view> parts);
+// The texts with `separator` between each two.
+Text JoinWith(const std::vector<Text>& parts, std::string_view separator);
 
 // Whether two texts are equal but for the letter case of ASCII letters (what Windows does with names of
 // environment variables, what hosts are).

@@ -56,7 +56,12 @@ std::optional<Text> ComposeTsCommand(std::string_view mp4Path, std::string_view 
         command += Join({" -vcodec libx264 -preset ", kX264Preset, " -crf ", std::to_string(kX264Crf),
                          " -profile:v high -pix_fmt yuv420p -maxrate ", rate, " -bufsize ", rate,
                          " -force_key_frames \"expr:gte(t,n_forced*", std::to_string(plan.keyframeSeconds), ")\""});
-        if (plan.oddSize) command += " -vf \"scale=trunc(iw/2)*2:trunc(ih/2)*2\"";
+        // The tone-mapped picture is BT.709, and says so.
+        if (plan.toneMap) command += " -color_primaries bt709 -color_trc bt709 -colorspace bt709";
+        TextList filters;
+        if (plan.toneMap) filters.push_back(kToneMapChain);
+        if (plan.oddSize) filters.push_back("scale=trunc(iw/2)*2:trunc(ih/2)*2");
+        if (!filters.empty()) command += Join({" -vf \"", JoinWith(filters, ","), "\""});
     }
     if (plan.audio == StreamAction::Copy) command += " -acodec copy";
     if (plan.audio == StreamAction::Convert) command += " -acodec aac -ac 2 -b:a " + std::to_string(kAacKbps) + "k";

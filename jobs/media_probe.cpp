@@ -111,13 +111,34 @@ bool IsStillPicture(const Stream& s, const std::vector<std::string_view>& fields
     return false;
 }
 
+// The colour description inside the pixel format's brackets: "tv, bt2020nc/bt2020/arib-std-b67, progressive".
+// Beside the colours stand the range ("tv", "pc") and the field order ("progressive", "top first" ...).
+void ReadColours(std::string_view format, VideoStream& v) {
+    size_t open = format.find('('), close = format.rfind(')');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return;
+    for (std::string_view item : Fields(format.substr(open + 1, close - open - 1))) {
+        size_t slash = item.find('/'), second = slash == std::string_view::npos ? slash : item.find('/', slash + 1);
+        if (second != std::string_view::npos) {
+            v.matrix = Text(item.substr(0, slash));
+            v.primaries = Text(item.substr(slash + 1, second - slash - 1));
+            v.transfer = Text(item.substr(second + 1));
+        } else if (!item.empty() && item.find(' ') == std::string_view::npos && item != "tv" && item != "pc" &&
+                   item != "progressive") {
+            v.matrix = v.primaries = v.transfer = Text(item);
+        }
+    }
+}
+
 VideoStream ReadVideo(const Stream& s, const std::vector<std::string_view>& fields) {
     VideoStream v;
     v.index = s.index;
     ReadCodec(fields[0], v.codec, v.profile);
     for (size_t i = 1; i < fields.size(); ++i) {
         if (ReadSize(fields[i], v.width, v.height)) break;
-        if (i == 1) v.pixelFormat = Text(fields[i].substr(0, fields[i].find('(')));
+        if (i == 1) {
+            v.pixelFormat = Text(fields[i].substr(0, fields[i].find('(')));
+            ReadColours(fields[i], v);
+        }
     }
     if (s.matrixRotation)
         v.rotation = *s.matrixRotation;
@@ -218,6 +239,33 @@ MediaInfo ParseProbe(std::string_view output) {
             media.audio = ReadAudio(s, fields);
     }
     return media;
+}
+
+HdrKind HdrOf(const VideoStream& video) {
+    if (video.transfer == "arib-std-b67") return HdrKind::Hlg;
+    if (video.transfer == "smpte2084") return HdrKind::Pq;
+    return HdrKind::None;
+}
+
+bool HasToneMapFilters(std::string_view filtersOutput) {
+    bool zscale = false, tonemap = false;
+    // " .S. zscale            V->V       Apply resizing, colorspace and bit depth conversion.": the name is the
+    // second word of a line.
+    size_t at = 0;
+    while (at < filtersOutput.size()) {
+        size_t end = filtersOutput.find('\n', at);
+        if (end == std::string_view::npos) end = filtersOutput.size();
+        std::string_view line = Trim(filtersOutput.substr(at, end - at));
+        size_t space = line.find(' ');
+        if (space != std::string_view::npos) {
+            std::string_view name = Trim(line.substr(space));
+            name = name.substr(0, name.find(' '));
+            zscale = zscale || name == "zscale";
+            tonemap = tonemap || name == "tonemap";
+        }
+        at = end + 1;
+    }
+    return zscale && tonemap;
 }
 
 bool Readable(const MediaInfo& media) {

@@ -19,7 +19,16 @@ struct VideoStream {
     Text pixelFormat;   // "yuv420p", "yuv420p10le"; "none" when ffmpeg could not read it
     int width = 0, height = 0;
     int rotation = 0;   // clockwise degrees to turn the picture for showing it, 0 to 359
+    // The colour description, as ffmpeg names it after the pixel format ("yuv420p10le(tv, bt2020nc/bt2020/
+    // arib-std-b67, progressive)"; one name stands for all three when they are the same, "yuv420p(tv, bt709)");
+    // empty when the file does not say.
+    Text matrix, primaries, transfer;
 };
+
+// High dynamic range by the transfer: HLG ("arib-std-b67", what iPhones record) or PQ ("smpte2084", HDR10).
+// A 10-bit video without these tags is not HDR.
+enum class HdrKind { None, Hlg, Pq };
+HdrKind HdrOf(const VideoStream& video);
 
 struct AudioStream {
     int index = 0;
@@ -40,6 +49,10 @@ MediaInfo ParseProbe(std::string_view output);
 // Whether the input can be converted: it has a video or an audio stream, and ffmpeg could read the video's
 // pixel format.
 bool Readable(const MediaInfo& media);
+
+// Whether "ffmpeg -hide_banner -filters" lists the filters of the HDR to SDR conversion, zscale (a build with the
+// zimg library) and tonemap.
+bool HasToneMapFilters(std::string_view filtersOutput);
 
 // The number of channels of a layout as ffmpeg names it ("mono", "stereo", "5.1(side)", "6 channels"); 0 when
 // unknown.

@@ -31,10 +31,13 @@ TextList H264Problems(const VideoStream& v) {
     return problems;
 }
 
-Text JoinedBy(const TextList& parts, std::string_view separator) {
-    Text out;
-    for (const Text& p : parts) out += out.empty() ? p : Join({separator, p});
-    return out;
+const char* HdrName(HdrKind kind) { return kind == HdrKind::Hlg ? "HDR (HLG)" : "HDR (PQ)"; }
+
+// The bits of a sample, from the pixel format's name ("yuv420p10le").
+int BitDepth(std::string_view format) {
+    if (Contains(format, "10le") || Contains(format, "10be")) return 10;
+    if (Contains(format, "12le") || Contains(format, "12be")) return 12;
+    return 8;
 }
 
 }  // namespace
@@ -69,9 +72,12 @@ TsPlan PlanTs(const MediaInfo& media, bool alwaysConvertVideo, std::string_view 
         else
             reasons = H264Problems(v);
         if (v.rotation != 0) reasons.push_back("画面需要旋转");
+        plan.hdr = HdrOf(v);
+        plan.toneMap = plan.hdr != HdrKind::None;
+        if (plan.toneMap) reasons.push_back(HdrName(plan.hdr));
         if (reasons.empty() && alwaysConvertVideo) reasons.push_back("已勾选“总是转码为H.264”");
         plan.video = reasons.empty() ? StreamAction::Copy : StreamAction::Convert;
-        plan.videoReason = JoinedBy(reasons, "、");
+        plan.videoReason = JoinWith(reasons, "、");
         plan.oddSize = v.width % 2 != 0 || v.height % 2 != 0;
     }
     if (media.audio) {
@@ -113,6 +119,8 @@ Text DescribeInput(const MediaInfo& media, const TsPlan& plan) {
         const VideoStream& v = *media.video;
         video = Join({"视频 ", CodecName(v.codec)});
         if (v.codec == "h264" && !v.profile.empty()) video += Join({" ", v.profile});
+        if (plan.hdr != HdrKind::None)
+            video += Join({" ", std::to_string(BitDepth(v.pixelFormat)), " 位 ", HdrName(plan.hdr)});
         video += " " + std::to_string(v.width) + "×" + std::to_string(v.height);
         if (v.rotation != 0) video += " 旋转 " + std::to_string(v.rotation) + "°";
     }
@@ -128,14 +136,24 @@ Text DescribeInput(const MediaInfo& media, const TsPlan& plan) {
     }
     TextList actions;
     if (plan.video == StreamAction::Copy) actions.push_back("视频直接复制");
-    if (plan.video == StreamAction::Convert) actions.push_back("视频转为 H.264");
+    if (plan.video == StreamAction::Convert) {
+        if (plan.hdr == HdrKind::None)
+            actions.push_back("视频转为 H.264");
+        else
+            actions.push_back(plan.toneMap ? "视频转为 H.264（HDR 转为 SDR）" : "视频转为 H.264（HDR 未转换，颜色会偏淡）");
+    }
     if (plan.audio == StreamAction::Copy) actions.push_back("音频直接复制");
     if (plan.audio == StreamAction::Convert) actions.push_back("音频转为 AAC");
-    return Join({held, " → ", JoinedBy(actions, "，")});
+    return Join({held, " → ", JoinWith(actions, "，")});
 }
 
 Text ConversionQuestion(const TsPlan& plan) {
-    return Join({"此视频需要转码为 H.264 才能在浏览器中播放（原因：", plan.videoReason, "）。转码较慢，是否继续？"});
+    Text pale;
+    if (plan.hdr != HdrKind::None && !plan.toneMap)
+        pale = "这个 ffmpeg 没有把 HDR 转为 SDR 的 zscale 和 tonemap 滤镜，转码后颜色会发灰、偏淡；"
+               "要保留颜色，请换用带 zimg 库（--enable-libzimg）的 ffmpeg，如 Windows 版的 full 构建。";
+    return Join({"此视频需要转码为 H.264 才能在浏览器中播放（原因：", plan.videoReason, "）。", pale,
+                 "转码较慢，是否继续？"});
 }
 
 }  // namespace torvane

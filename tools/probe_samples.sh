@@ -26,7 +26,8 @@ start_display
 start_wine
 mkdir -p "$out/ffmpeg-4.1" "$out/ffmpeg-5.1"
 cd "$work"
-for f in clip hevc ac3 rotated high10 vp9 cover cover-png cut audio-only video-only raw-h264 no-moov short-moov; do
+for f in clip hevc ac3 rotated high10 vp9 cover cover-png cut audio-only video-only raw-h264 no-moov short-moov \
+  sdr709 hlg pq; do
   wine "$torvane_build/win64/cache/ffmpeg/ffmpeg.exe" -hide_banner -i "$f.mp4" > "$out/ffmpeg-4.1/$f.txt" 2>&1 || true
   ffmpeg -hide_banner -i "$f.mp4" > "$out/ffmpeg-5.1/$f.txt" 2>&1 || true
 done

@@ -105,6 +105,20 @@ make_media_fixtures() {
     -b:a 64k -shortest "$dir/vp9.mp4"
   [ -f "$dir/cover.mp4" ] || ffmpeg -v error -y $v $a -i "$dir/cover.png" -map 0:v -map 1:a -map 2 -c:v:0 libx264 \
     -g 50 -pix_fmt yuv420p $aac -c:v:1 mjpeg -disposition:v:1 attached_pic -t 8 "$dir/cover.mp4"
+  # What phones record in HDR, made from an SDR original (BT.709, tagged) with the zimg library as a phone's
+  # picture would be: HLG (iPhones) and PQ (HDR10 on Android), HEVC Main 10 with the colour tags phones write.
+  [ -f "$dir/sdr709.mp4" ] || ffmpeg -v error -y -f lavfi -i testsrc2=duration=8:size=320x240:rate=25 $a \
+    -c:v libx264 -g 50 -pix_fmt yuv420p -colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv \
+    $aac -shortest "$dir/sdr709.mp4"
+  local kind trc
+  for kind in hlg pq; do
+    trc=arib-std-b67
+    [ $kind = pq ] && trc=smpte2084
+    [ -f "$dir/$kind.mp4" ] || ffmpeg -v error -y -i "$dir/sdr709.mp4" -c:a copy -vf \
+      "zscale=tin=bt709:min=bt709:pin=bt709:rin=tv:t=linear:npl=100,format=gbrpf32le,zscale=p=bt2020:t=$trc:m=bt2020nc:r=tv,format=yuv420p10le" \
+      -c:v libx265 -tag:v hvc1 -x265-params "log-level=error:colorprim=bt2020:transfer=$trc:colormatrix=bt2020nc" \
+      -color_primaries bt2020 -color_trc $trc -colorspace bt2020nc "$dir/$kind.mp4"
+  done
   # Half of a 12-second file whose index is at the front: what a copy or a download that stopped leaves.
   if [ ! -f "$dir/cut.mp4" ]; then
     ffmpeg -v error -y -f lavfi -i testsrc=duration=12:size=320x240:rate=25 -f lavfi -i sine=frequency=440:duration=12 \

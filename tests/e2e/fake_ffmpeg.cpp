@@ -2,7 +2,9 @@
 // (one block per run: the raw command line, each argument, the working folder) and then follows script.txt
 // beside itself. Asked only to describe a file ("-hide_banner -i <file>", as Torvane asks before "1.TS"), it
 // records the call to probes.log instead and follows probe.txt, or, when there is none, describes an H.264
-// video with AAC sound as ffmpeg 4.1 does and exits with 1. A script has one step a line:
+// video with AAC sound as ffmpeg 4.1 does and exits with 1. Asked for its filters ("-hide_banner -filters"), it
+// records that call to probes.log too and prints filters.txt, or, when there is none, a list with zscale and
+// tonemap. A script has one step a line:
 //   out <file> / err <file>   copy a file beside it to standard output / standard error
 //   hex <hex bytes>           write these bytes to standard output
 //   pause <ms>                flush, then wait
@@ -75,21 +77,33 @@ std::string PlainDescription(const std::string& file) {
            "At least one output file must be specified\r\n";
 }
 
+// What "ffmpeg -hide_banner -filters" lists of the filters Torvane asks about, as ffmpeg 4.1 does.
+const char kFilters[] = "Filters:\r\n  T.. = Timeline support\r\n"
+                        " ..C scale             V->V       Scale the input video size and/or convert the image format.\r\n"
+                        " ... tonemap           V->V       Conversion to/from different dynamic ranges.\r\n"
+                        " ..C zscale            V->V       Apply resizing, colorspace and bit depth conversion.\r\n";
+
 int main(int argc, char** argv) {
     bool probe = argc == 4 && std::string(argv[1]) == "-hide_banner" && std::string(argv[2]) == "-i";
+    bool filters = argc == 3 && std::string(argv[1]) == "-hide_banner" && std::string(argv[2]) == "-filters";
     std::string record = "call\n";
     record += std::string("line ") + GetCommandLineA() + "\n";
     for (int i = 1; i < argc; ++i) record += std::string("arg ") + argv[i] + "\n";
     char cwd[MAX_PATH] = {};
     GetCurrentDirectoryA(MAX_PATH, cwd);
     record += std::string("cwd ") + cwd + "\nparent " + ParentName() + "\nend\n";
-    if (FILE* f = std::fopen(Beside(probe ? "probes.log" : "calls.log").c_str(), "ab")) {
+    if (FILE* f = std::fopen(Beside(probe || filters ? "probes.log" : "calls.log").c_str(), "ab")) {
         std::fwrite(record.data(), 1, record.size(), f);
         std::fclose(f);
     }
 
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    if (filters) {
+        std::string listing = ReadWholeFile(Beside("filters.txt"));
+        WriteAll(out, GetFileAttributesA(Beside("filters.txt").c_str()) == INVALID_FILE_ATTRIBUTES ? kFilters : listing);
+        return 0;
+    }
     std::string script = ReadWholeFile(Beside(probe ? "probe.txt" : "script.txt"));
     if (probe && GetFileAttributesA(Beside("probe.txt").c_str()) == INVALID_FILE_ATTRIBUTES) {
         WriteAll(err, PlainDescription(argv[3]));

@@ -294,3 +294,44 @@ TEST(MediaJourney, AFileCutShortFailsAndLeavesNoTs) {
     app.Press(MainPart::生成切片);
     EXPECT_EQ(app.TakeNotices(), std::vector<std::string>{"当前视频ts文件不存在，请先生成ts文件"});
 }
+
+// HDR phone videos (HLG and PQ, made from an SDR original in tools/setup.sh) keep their colours: tone-mapped to SDR
+// by "1.TS", then cut; check_HdrJourney.sh compares their saturation and brightness with the original's and plays
+// them in a browser. A 10-bit SDR video is converted as before, without tone mapping.
+TEST(HdrJourney, HlgAndPqBecomeSdrThatKeepsItsColours) {
+    if (!HaveRealFfmpeg()) GTEST_SKIP() << "no Windows ffmpeg in the build's cache";
+    struct Case {
+        const char *kind, *line;
+        bool toneMapped;
+    } cases[] = {
+        {"hlg", "输入：视频 HEVC 10 位 HDR (HLG) 320×240，音频 AAC 2 声道 → 视频转为 H.264（HDR 转为 SDR），音频直接复制", true},
+        {"pq", "输入：视频 HEVC 10 位 HDR (PQ) 320×240，音频 AAC 2 声道 → 视频转为 H.264（HDR 转为 SDR），音频直接复制", true},
+        {"high10", "输入：视频 H.264 High 10 320×240，音频 AAC 2 声道 → 视频转为 H.264，音频直接复制", false},
+    };
+    Torvane app("app-hdr");
+    app.Start();
+    app.SetText(MainPart::程序目录, Paths().realFfmpegFolder);
+    app.SetText(MainPart::切片时间, "4");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::string folder = FreshFolder(std::string("hdr-journey-") + c.kind);
+        std::string mp4 = folder + "\\" + c.kind + ".mp4";
+        CopyFileTo(Paths().fixtures + "\\" + c.kind + ".mp4", mp4);
+        ASSERT_TRUE(app.OpenMp4(mp4));
+        app.Press(MainPart::生成TS);
+        HWND question = app.WaitWindow("#32770", "Torvane", 20000);
+        ASSERT_NE(question, nullptr) << app.Describe();
+        std::string asked = WindowText(GetDlgItem(question, 0xFFFF));
+        std::string named = std::string(c.kind) == "pq" ? "HDR (PQ)" : "HDR (HLG)";
+        EXPECT_EQ(asked.find(named) != std::string::npos, c.toneMapped) << asked;
+        PostMessageA(GetDlgItem(question, IDYES), BM_CLICK, 0, 0);
+        EXPECT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
+        EXPECT_EQ(app.Text(MainPart::运行命令框).rfind(std::string(c.line) + "\r\n", 0), 0u) << app.Text(MainPart::运行命令框);
+        EXPECT_EQ(ClipboardText().find("tonemap=tonemap=mobius") != std::string::npos, c.toneMapped) << ClipboardText();
+        std::string out = FreshFolder(std::string("hdr-journey-out-") + c.kind);
+        app.SetText(MainPart::保存目录, out);
+        app.Press(MainPart::生成切片);
+        EXPECT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
+        EXPECT_TRUE(app.TakeNotices(500).empty());
+    }
+}

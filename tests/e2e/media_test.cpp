@@ -167,6 +167,53 @@ TEST(Media, ConvertingTheVideoIsAskedFirstAndTheSoundAlone) {
     EXPECT_EQ(app.WaitRunEnded(), "运行框（完成）");
 }
 
+// An HDR phone video: ffmpeg is asked for its filters, the question and the first line name HDR, and the picture is
+// tone-mapped to SDR; an ffmpeg without zscale converts only after a question that says the colours will be pale.
+TEST(Media, HdrIsToneMappedOrThePaleColoursAreAskedAbout) {
+    const std::string hlg = "hevc (Main 10) (hvc1 / 0x31637668), yuv420p10le(tv, bt2020nc/bt2020/arib-std-b67, "
+                            "progressive), 320x240, 25 fps, 25 tbr, 12800 tbn, 25 tbc (default)";
+    const std::string chain = "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=mobius:desat=0,"
+                              "zscale=t=bt709:m=bt709:r=tv,format=yuv420p";
+    struct Case {
+        const char* name;
+        const char* filters;  // what the fake lists; none: zscale and tonemap
+        const char* question;
+        const char* line;
+    } cases[] = {
+        {"with zimg", nullptr,
+         "此视频需要转码为 H.264 才能在浏览器中播放（原因：HEVC 编码、HDR (HLG)）。转码较慢，是否继续？",
+         "输入：视频 HEVC 10 位 HDR (HLG) 320×240，音频 AAC 2 声道 → 视频转为 H.264（HDR 转为 SDR），音频直接复制"},
+        {"without zimg", "Filters:\r\n ... tonemap           V->V       Conversion to/from different dynamic ranges.\r\n",
+         "此视频需要转码为 H.264 才能在浏览器中播放（原因：HEVC 编码、HDR (HLG)）。这个 ffmpeg 没有把 HDR 转为 SDR 的 "
+         "zscale 和 tonemap 滤镜，转码后颜色会发灰、偏淡；要保留颜色，请换用带 zimg 库（--enable-libzimg）的 ffmpeg，"
+         "如 Windows 版的 full 构建。转码较慢，是否继续？",
+         "输入：视频 HEVC 10 位 HDR (HLG) 320×240，音频 AAC 2 声道 → 视频转为 H.264（HDR 未转换，颜色会偏淡），音频直接复制"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Torvane app(std::string("media-hdr-") + (c.filters ? "plain" : "zimg"));
+        Prepared p = Prepare(app, std::string("media-hdr-") + (c.filters ? "plain" : "zimg"), Description(hlg, kAac));
+        if (c.filters) WriteFileBytes(p.fake + "\\filters.txt", c.filters);
+        app.Press(MainPart::生成TS);
+        EXPECT_EQ(Answer(app, IDYES), std::string(c.question));
+        ASSERT_TRUE(WaitFor([&] { return FakeCalls(p.fake).size() == 1; })) << app.Describe();
+        std::vector<std::string> probes;
+        for (const FakeCall& call : FakeProbes(p.fake)) probes.push_back(call.args.back());
+        EXPECT_EQ(probes, (std::vector<std::string>{p.mp4, "-filters"}));
+        std::vector<std::string> video = X264Args();
+        for (std::string tag : {"-color_primaries", "-color_trc", "-colorspace"}) {
+            if (c.filters) break;
+            video.push_back(tag);
+            video.push_back("bt709");
+        }
+        if (!c.filters) video.insert(video.end(), {"-vf", chain});
+        EXPECT_EQ(FakeCalls(p.fake)[0].args,
+                  Concat(Concat({"-y", "-i", p.mp4}, video), {"-acodec", "copy", "-f", "mpegts", p.ts + ".part"}));
+        EXPECT_TRUE(BoxStartsWith(app, c.line)) << app.Text(MainPart::运行命令框);
+        EXPECT_EQ(app.WaitRunEnded(), "运行框（完成）");
+    }
+}
+
 TEST(Media, AlwaysConvertIsAMenuItemRemembered) {
     const std::string question =
         "此视频需要转码为 H.264 才能在浏览器中播放（原因：已勾选“总是转码为H.264”）。转码较慢，是否继续？";

@@ -174,3 +174,62 @@ TEST(ChannelCount, LayoutsAsFfmpegNamesThem) {
     };
     for (const Case& c : cases) EXPECT_EQ(ChannelCount(c.layout), c.channels) << c.layout;
 }
+
+// The colour description of the video, from real lines of both versions: HLG and PQ as phones tag them, SDR
+// BT.709 (one name for all three), and a 10-bit video without tags, which is not HDR.
+TEST(ParseProbe, TheColourDescriptionTellsHdr) {
+    struct Case {
+        const char* sample;
+        const char *matrix, *primaries, *transfer;
+        HdrKind hdr;
+    } cases[] = {
+        {"hlg", "bt2020nc", "bt2020", "arib-std-b67", HdrKind::Hlg},
+        {"pq", "bt2020nc", "bt2020", "smpte2084", HdrKind::Pq},
+        {"sdr709", "bt709", "bt709", "bt709", HdrKind::None},
+        {"high10", "", "", "", HdrKind::None},
+        {"clip", "", "", "", HdrKind::None},
+    };
+    for (const char* version : {"4.1", "5.1"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(version) + " " + c.sample);
+            MediaInfo m = ParseProbe(Sample(version, c.sample));
+            ASSERT_TRUE(m.video);
+            EXPECT_EQ(m.video->matrix, c.matrix);
+            EXPECT_EQ(m.video->primaries, c.primaries);
+            EXPECT_EQ(m.video->transfer, c.transfer);
+            EXPECT_EQ(HdrOf(*m.video), c.hdr);
+        }
+    }
+    // A full range, and a field order of more than one word, beside the colours.
+    MediaInfo m = ParseProbe("Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'x.mp4':\r\n"
+                             "    Stream #0:0: Video: h264 (High) (avc1 / 0x31637661), "
+                             "yuvj420p(pc, bt470bg/bt470bg/smpte170m, top first), 640x480, 25 fps\r\n");
+    ASSERT_TRUE(m.video);
+    EXPECT_EQ(m.video->pixelFormat, "yuvj420p");
+    EXPECT_EQ(m.video->matrix, "bt470bg");
+    EXPECT_EQ(m.video->transfer, "smpte170m");
+    EXPECT_EQ(m.video->width, 640);
+}
+
+TEST(HasToneMapFilters, BothFiltersListed) {
+    const char* head = "Filters:\r\n  T.. = Timeline support\r\n  ..C = Command support\r\n";
+    struct Case {
+        const char* name;
+        std::string listing;
+        bool has;
+    } cases[] = {
+        {"4.1", std::string(head) + " ..C scale             V->V       Scale the input video size.\r\n"
+                                    " ... tonemap           V->V       Conversion to/from different dynamic ranges.\r\n"
+                                    " ..C zscale            V->V       Apply resizing, colorspace and bit depth conversion.\r\n",
+         true},
+        {"5.1", std::string(head) + " .S. tonemap           V->V       Conversion to/from different dynamic ranges.\n"
+                                    " .SC zscale            V->V       Apply resizing, colorspace and bit depth conversion.\n",
+         true},
+        {"without zimg", std::string(head) + " ... tonemap           V->V       Conversion to/from different ranges.\r\n"
+                                             " ... tonemap_opencl    V->V       Perform HDR to SDR conversion.\r\n",
+         false},
+        {"named only in a description", std::string(head) + " ... tonemap V->V uses zscale first\r\n", false},
+        {"nothing", "", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HasToneMapFilters(c.listing), c.has) << c.name;
+}

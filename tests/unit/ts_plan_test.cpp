@@ -230,3 +230,65 @@ TEST(IncompleteInput, ShortByMoreThanASecondAndTwoPercent) {
     EXPECT_EQ(ClockText(3723 * 100), "1:02:03");
     EXPECT_EQ(ClockText(-5), "0:00");
 }
+
+// HDR is converted to SDR BT.709 with the tone-mapping chain, and says so; what is not HDR (a 10-bit SDR video
+// included) is converted exactly as before. Without the filters the question says the colours will be pale.
+TEST(PlanTs, HdrIsToneMappedToSdr) {
+    auto Hdr = [](const char* codec, const char* profile, const char* transfer, bool odd = false) {
+        VideoStream v = Video(codec, profile, "yuv420p10le", 0, odd ? 1081 : 1920, 1080);
+        v.matrix = "bt2020nc";
+        v.primaries = "bt2020";
+        v.transfer = transfer;
+        return v;
+    };
+    const Text x264 = "-vcodec libx264 -preset veryfast -crf 21 -profile:v high -pix_fmt yuv420p -maxrate 13450k "
+                      "-bufsize 13450k -force_key_frames \"expr:gte(t,n_forced*10)\"";
+    const Text tags = " -color_primaries bt709 -color_trc bt709 -colorspace bt709";
+    const Text chain = std::string(" -vf \"") + kToneMapChain;
+    VideoStream sdr10 = Video("h264", "High 10", "yuv420p10le");
+    sdr10.matrix = sdr10.primaries = sdr10.transfer = "bt709";
+    struct Case {
+        const char* name;
+        VideoStream video;
+        const char* reason;
+        const char* line;  // the run box's first line
+        Text command;
+    } cases[] = {
+        {"iPhone HLG", Hdr("hevc", "Main 10", "arib-std-b67"), "HEVC 编码、HDR (HLG)",
+         "输入：视频 HEVC 10 位 HDR (HLG) 1920×1080，音频 AAC 2 声道 → 视频转为 H.264（HDR 转为 SDR），音频直接复制",
+         "ffmpeg -y -i D:\\v\\a.mp4 " + x264 + tags + chain + "\" -acodec copy -f mpegts D:\\v\\a.ts.part"},
+        {"HDR10 in H.264", Hdr("h264", "High 10", "smpte2084"), "10 位色深、HDR (PQ)",
+         "输入：视频 H.264 High 10 10 位 HDR (PQ) 1920×1080，音频 AAC 2 声道 → 视频转为 H.264（HDR 转为 SDR），音频直接复制",
+         "ffmpeg -y -i D:\\v\\a.mp4 " + x264 + tags + chain + "\" -acodec copy -f mpegts D:\\v\\a.ts.part"},
+        {"HLG of an odd size", Hdr("hevc", "Main 10", "arib-std-b67", true), "HEVC 编码、HDR (HLG)",
+         "输入：视频 HEVC 10 位 HDR (HLG) 1081×1080，音频 AAC 2 声道 → 视频转为 H.264（HDR 转为 SDR），音频直接复制",
+         "ffmpeg -y -i D:\\v\\a.mp4 " + x264 + tags + chain +
+             ",scale=trunc(iw/2)*2:trunc(ih/2)*2\" -acodec copy -f mpegts D:\\v\\a.ts.part"},
+        {"10-bit SDR", sdr10, "10 位色深",
+         "输入：视频 H.264 High 10 1920×1080，音频 AAC 2 声道 → 视频转为 H.264，音频直接复制",
+         "ffmpeg -y -i D:\\v\\a.mp4 " + x264 + " -acodec copy -f mpegts D:\\v\\a.ts.part"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MediaInfo media = Media(c.video, Audio("aac", 2));
+        TsPlan plan = PlanTs(media, false, "10");
+        EXPECT_EQ(plan.videoReason, c.reason);
+        EXPECT_EQ(DescribeInput(media, plan), c.line);
+        EXPECT_EQ(ComposeTsCommand("D:\\v\\a.mp4", "D:\\v\\a.ts", plan), c.command);
+        EXPECT_EQ(ConversionQuestion(plan), Join({"此视频需要转码为 H.264 才能在浏览器中播放（原因：", c.reason,
+                                                  "）。转码较慢，是否继续？"}));
+    }
+
+    // An ffmpeg without zscale: converted without tone mapping, after a question that says what that means.
+    MediaInfo phone = Media(Hdr("hevc", "Main 10", "arib-std-b67"), Audio("aac", 2));
+    TsPlan plan = PlanTs(phone, false, "10");
+    plan.toneMap = false;
+    EXPECT_EQ(ComposeTsCommand("D:\\v\\a.mp4", "D:\\v\\a.ts", plan),
+              Text("ffmpeg -y -i D:\\v\\a.mp4 " + x264 + " -acodec copy -f mpegts D:\\v\\a.ts.part"));
+    EXPECT_EQ(DescribeInput(phone, plan), "输入：视频 HEVC 10 位 HDR (HLG) 1920×1080，音频 AAC 2 声道 → "
+                                          "视频转为 H.264（HDR 未转换，颜色会偏淡），音频直接复制");
+    EXPECT_EQ(ConversionQuestion(plan),
+              "此视频需要转码为 H.264 才能在浏览器中播放（原因：HEVC 编码、HDR (HLG)）。这个 ffmpeg 没有把 HDR 转为 "
+              "SDR 的 zscale 和 tonemap 滤镜，转码后颜色会发灰、偏淡；要保留颜色，请换用带 zimg 库（--enable-libzimg）"
+              "的 ffmpeg，如 Windows 版的 full 构建。转码较慢，是否继续？");
+}
