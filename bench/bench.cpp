@@ -8,8 +8,11 @@
 //   P3 <ms>          p99 of the UI thread's answer to WM_NULL probes during the P2 burst (P3flood: the P1 flood)
 //   P7 <ratio>       a 60-second 640x360 HEVC clip converted through "1.TS" with the real ffmpeg, from the Yes to
 //                    the question to the command's end / the same command through cmd.exe drained plainly
+//   P7hdr <ratio>    the same for a 60-second HLG clip, which "1.TS" tone-maps to SDR
+//   P7tonemap <ratio> that tone-mapped conversion run plainly / the same command without the tone mapping
 // A ratio's runs are pairs taken one after the other, so that both sides of a pair see the same machine.
-// Usage: torvane_bench <bare window program> [<real ffmpeg folder> <HEVC clip> [P7]] (P7: that figure alone)
+// Usage: torvane_bench <bare window program> [<real ffmpeg folder> <HEVC clip> [<HLG clip>] [P7]] (P7: the
+// conversion figures alone)
 #include <windows.h>
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "jobs/ts_plan.h"
 #include "tests/e2e/harness.h"
 
 using namespace e2e;
@@ -204,11 +208,22 @@ double ConvertThroughTorvane(const std::string& ffmpegFolder, const std::string&
     return took;
 }
 
+// A command without what it carries to tone-map HDR: the conversion as it would be for an SDR video.
+std::string WithoutToneMapping(std::string command) {
+    for (std::string part : {std::string(" -color_primaries bt709 -color_trc bt709 -colorspace bt709"),
+                             std::string(" -vf \"") + torvane::kToneMapChain + "\""}) {
+        size_t at = command.find(part);
+        if (at != std::string::npos) command.erase(at, part.size());
+    }
+    return command;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int kRuns = 5;
-    bool onlyP7 = argc > 4 && std::string(argv[4]) == "P7";
+    bool onlyP7 = argc > 4 && std::string(argv[argc - 1]) == "P7";
+    std::string hdrClip = argc > 4 && std::string(argv[4]) != "P7" ? argv[4] : "";
     std::string bare = argc > 1 && !onlyP7 ? argv[1] : "";
     std::vector<double> start;
     for (int i = 0; i < kRuns && !bare.empty(); ++i) start.push_back(TimeToWindow(Paths().torvaneExe) / TimeToWindow(bare));
@@ -245,6 +260,22 @@ int main(int argc, char** argv) {
         }
         PrintFigure("P7", p7, 2);
         std::printf("P7detail torvane %.2fs plain %.2fs\n", Median(through), Median(plainly));
+    }
+    if (!hdrClip.empty()) {
+        std::string ffmpeg = argv[2];
+        std::vector<double> p7, mapping, through, plainly, untouched;
+        for (int i = 0; i < kRuns; ++i) {
+            std::string command;
+            through.push_back(ConvertThroughTorvane(ffmpeg, hdrClip, command));
+            plainly.push_back(PlainRun(ffmpeg, command));
+            untouched.push_back(PlainRun(ffmpeg, WithoutToneMapping(command)));
+            p7.push_back(through.back() / plainly.back());
+            mapping.push_back(plainly.back() / untouched.back());
+        }
+        PrintFigure("P7hdr", p7, 2);
+        PrintFigure("P7tonemap", mapping, 2);
+        std::printf("P7hdrdetail torvane %.2fs plain %.2fs without tone mapping %.2fs\n", Median(through),
+                    Median(plainly), Median(untouched));
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Builds what the benchmarks need and prints their figures, one a line, each starting with its name.
-# tools/bench.sh P7 prints that figure alone.
+# tools/bench.sh P7 prints the conversion figures alone.
 set -euo pipefail
 . "$(dirname "$0")/setup.sh"
 ensure_packages
@@ -18,10 +18,18 @@ if [ ! -f "$clip" ]; then
     -f lavfi -i sine=frequency=440:duration=60 \
     -c:v libx265 -tag:v hvc1 -x265-params log-level=error -pix_fmt yuv420p -c:a aac -ac 2 -shortest "$clip"
 fi
+# P7hdr's clip: the same made HDR as an iPhone records it (HLG, HEVC Main 10, BT.2020), which "1.TS" tone-maps.
+hdr=$win/fixtures/bench-hlg-60s.mp4
+if [ ! -f "$hdr" ]; then
+  ffmpeg -v error -y -i "$clip" -c:a copy -vf \
+    "zscale=tin=bt709:min=bt709:pin=bt709:rin=tv:t=linear:npl=100,format=gbrpf32le,zscale=p=bt2020:t=arib-std-b67:m=bt2020nc:r=tv,format=yuv420p10le" \
+    -c:v libx265 -tag:v hvc1 -x265-params "log-level=error:colorprim=bt2020:transfer=arib-std-b67:colormatrix=bt2020nc" \
+    -color_primaries bt2020 -color_trc arib-std-b67 -colorspace bt2020nc "$hdr"
+fi
 start_display
 trap stop_display EXIT
 start_wine
 export TORVANE_EXE=$exe TORVANE_FAKE_FFMPEG=$win/tests/e2e/fake_ffmpeg.exe
 windows() { winepath -w "$1" 2>/dev/null; }
 wine "$win/bench/torvane_bench.exe" "$(windows "$win/bench/bare_window.exe")" "$(windows "$win/cache/ffmpeg")" \
-  "$(windows "$clip")" "$@"
+  "$(windows "$clip")" "$(windows "$hdr")" "$@"
