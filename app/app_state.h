@@ -8,7 +8,7 @@
 namespace torvane {
 
 struct AppState {
-    Text tsPath;         // derived when an MP4 is opened
+    Text tsPath;         // derived when an MP4 is opened (a name: UTF-8, as every name inside)
     TextList nameParts;  // the pieces of the TS file name
     Text lastCommand;    // the command either job launched last
     // The run itself (its job, pipes, processes and pump) belongs to the main window, which shows it.
@@ -24,7 +24,7 @@ void FreeAppState();
 void RegisterExitRoutine(void (*routine)());
 void RunExitRoutines();
 
-// The folder of the program's executable, never ending in a backslash. Set once at start-up.
+// The folder of the program's executable (UTF-8), never ending in a backslash. Set once at start-up.
 const Text& ProgramFolder();
 void SetProgramFolder(Text folder);
 

@@ -71,7 +71,7 @@ void LaunchPlannedTs(MainWindow& window, const TsRequest& request, const MediaIn
 
 void LaunchTs(MainWindow& window, const TsRequest& request, const CaptureResult& probe) {
     if (!probe.started) {
-        ShowInfoBox(Join({"无法读取视频：无法运行ffmpeg.exe", StartErrorReason(probe.startError, "ffmpeg.exe")}));
+        ShowInfoBox(Own("无法读取视频：无法运行ffmpeg.exe") + Wide(StartErrorReason(probe.startError, "ffmpeg.exe")));
         return;
     }
     if (probe.timedOut) {
@@ -80,9 +80,9 @@ void LaunchTs(MainWindow& window, const TsRequest& request, const CaptureResult&
     }
     MediaInfo media = ParseProbe(probe.output);
     if (!Readable(media)) {
-        // ffmpeg's lines are UTF-8; a notice is in the ANSI code page.
-        Text why = media.errorLine.empty() ? Text("文件中没有视频或音频流") : Recode(media.errorLine, CP_UTF8, CP_ACP);
-        ShowInfoBox(Join({"无法读取视频：", why}));
+        // ffmpeg's lines are UTF-8, as names are.
+        std::wstring why = media.errorLine.empty() ? Own("文件中没有视频或音频流") : Wide(media.errorLine);
+        ShowInfoBox(Own("无法读取视频：") + why);
         return;
     }
     TsPlan plan = PlanTs(media, request.alwaysConvert, request.interval);
@@ -107,8 +107,8 @@ bool ClearOldOutputs(MainWindow& window, const Text& folder, const Text& playlis
                          " 个文件），继续将删除它们并重新生成。是否继续？"))
         return false;
     for (const Text& name : old) {
-        if (!DeleteFileA(Join({folder, "\\", name}).c_str())) {
-            ShowInfoBox(Join({"无法删除旧文件：", name}));
+        if (!DeleteFileW(WidePath(Join({folder, "\\", name})).c_str())) {
+            ShowInfoBox(Own("无法删除旧文件：") + Wide(name));
             return false;
         }
     }

@@ -15,15 +15,15 @@ namespace {
 
 constexpr const char* kOwnerClass = "TorvaneOwner";
 
+// Whatever its name: the buffer grows until the path fits.
 Text FindProgramFolder() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    Text folder = path;
-    size_t cut = 0;
-    for (size_t i = 0; i < folder.size(); i += CharLength(folder, i))
-        if (folder[i] == '\\') cut = i;
-    folder.resize(cut);
-    return folder;
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD got = 0;
+    while ((got = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()))) >= path.size())
+        path.resize(path.size() * 2);
+    path.resize(got);
+    path.resize(path.find_last_of(L'\\') == std::wstring::npos ? 0 : path.find_last_of(L'\\'));
+    return Utf8(path);
 }
 
 HWND CreateOwnerWindow(HINSTANCE instance) {
@@ -37,12 +37,14 @@ HWND CreateOwnerWindow(HINSTANCE instance) {
                            nullptr);
 }
 
+// Unicode messages, so that a character typed into a box that holds a name reaches it whole; the program's
+// ANSI windows get them converted.
 void RunMessageLoop() {
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (HandleWindowKeys(msg)) continue;
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
 }
 
@@ -64,7 +66,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     SetProgramFolder(FindProgramFolder());
-    SetCurrentDirectoryA(ProgramFolder().c_str());
+    SetCurrentDirectoryW(WidePath(ProgramFolder()).c_str());
     SetOwnerWindow(CreateOwnerWindow(instance));
     if (!RegisterMainWindowClass(instance) || !RegisterLinkWindowClass(instance))
         ReportFatalError({false, 0, "载入启动窗口失败", kUnitApp, 2});

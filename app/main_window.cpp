@@ -170,11 +170,11 @@ HWND CreateComponent(HWND window, HWND parent, const ComponentRow& row) {
     }
     auto menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.part));
     auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
-    // The run box alone is a Unicode window: a file name shows with its own characters even where the ANSI
-    // code page has none for them. It starts empty, so its text needs no conversion.
-    HWND hwnd = row.kind == Kind::RunBox
-                    ? CreateWindowExW(exStyle, L"EDIT", L"", style, row.place.x, row.place.y, row.place.w,
-                                      row.place.h, parent, menu, instance, nullptr)
+    // The boxes are Unicode windows: a name (and the run's output) shows with its own characters even where
+    // the ANSI code page has none for them.
+    HWND hwnd = row.kind == Kind::RunBox || row.kind == Kind::Edit
+                    ? CreateWindowExW(exStyle, L"EDIT", Own(row.text).c_str(), style, row.place.x, row.place.y,
+                                      row.place.w, row.place.h, parent, menu, instance, nullptr)
                     : CreateWindowExA(exStyle, cls, row.text, style, row.place.x, row.place.y, row.place.w,
                                       row.place.h, parent, menu, instance, nullptr);
     if (!hwnd) return nullptr;
@@ -193,9 +193,9 @@ MainWindow* TheMainWindow() { return g_mainWindow; }
 
 HWND MainWindow::Part(MainPart part) const { return parts_[static_cast<size_t>(In(part) - kFirstMainPart)]; }
 
-Text MainWindow::ReadText(MainPart part) const { return ReadWindowText(Part(part)); }
+Text MainWindow::ReadText(MainPart part) const { return ReadName(Part(part)); }
 
-void MainWindow::WriteText(MainPart part, std::string_view text) { WriteWindowText(Part(part), text); }
+void MainWindow::WriteText(MainPart part, std::string_view utf8) { WriteName(Part(part), utf8); }
 
 void MainWindow::SetTag(MainPart part, Text tag) { tags_[static_cast<size_t>(In(part) - kFirstMainPart + 1)] = tag; }
 
@@ -228,12 +228,12 @@ LRESULT MainWindow::OnCreate() {
 void MainWindow::OnDropFiles(HDROP drop) {
     POINT at{};
     DragQueryPoint(drop, &at);
-    UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     Text name;
     if (count == 1) {
-        char path[MAX_PATH] = {};
-        DragQueryFileA(drop, 0, path, MAX_PATH);
-        name = path;
+        std::wstring path(DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
+        path.resize(DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
+        name = Utf8(path);
     }
     DragFinish(drop);
     // The point is in the window's client area; a group box's place says which folder a dropped folder sets.
@@ -422,7 +422,7 @@ void MainWindow::OnCaptureEnded(CaptureRun* capture) {
 }
 
 void MainWindow::ShowRunState() {
-    WriteText(MainPart::分组框5, capture_ ? captureCaption_ : RunCaption(phase_, percent_, exitCode_));
+    WriteWindowText(Part(MainPart::分组框5), capture_ ? captureCaption_ : RunCaption(phase_, percent_, exitCode_));
     WriteWindowText(hwnd_, WindowTitle(phase_, percent_));
     taskbar_->Show(phase_, percent_);
     bool busy = Busy();

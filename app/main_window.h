@@ -32,8 +32,9 @@ public:
 
     HWND hwnd() const { return hwnd_; }
     HWND Part(MainPart part) const;
+    // What a box holds, as a name (UTF-8).
     Text ReadText(MainPart part) const;
-    void WriteText(MainPart part, std::string_view text);
+    void WriteText(MainPart part, std::string_view utf8);
 
     // Tags: a free text on each unit, the window itself first, then the components in layout order.
     void SetTag(MainPart part, Text tag);

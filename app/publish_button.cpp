@@ -52,7 +52,7 @@ CaptureRequest GitQuery(const Publication& p, const char* arguments) {
 // A look that did not come to an answer: a notice says so. True when it did come to one.
 bool Answered(const CaptureResult& result, const Publication& p) {
     if (!result.started) {
-        ShowInfoBox(Join({"无法运行Git：", p.git, StartErrorReason(result.startError, p.git)}));
+        ShowInfoBox(Own("无法运行Git：") + Wide(Join({p.git, StartErrorReason(result.startError, p.git)})));
         return false;
     }
     if (result.timedOut) {
@@ -79,7 +79,7 @@ void ShowPublished(MainWindow& window, const Publication& p, const CaptureResult
     if (!result.started || result.exitCode != 0 || commit.size() != 40) return;
     Text base = CdnBase(ReadSetting(kCdnKey)).value_or(Text(kDefaultCdnBase));
     Text link = ComposeCdnLink(base, {p.repository.user, p.repository.repository, commit, p.directory,
-                                      Recode(p.playlistFile, CP_ACP, CP_UTF8)});
+                                      p.playlistFile});
     window.AddRunNote(u"发布完成：" + ToUtf16(link, CP_UTF8));
     CopyToClipboard(link);
     // The next "生成jsd" starts with the repository published to.
@@ -87,7 +87,7 @@ void ShowPublished(MainWindow& window, const Publication& p, const CaptureResult
     LinkWindowStart start;
     start.user = p.repository.user;
     start.repository = p.repository.repository;
-    start.directory = Recode(p.directory, CP_UTF8, CP_ACP);
+    start.directory = p.directory;
     start.version = commit;
     ShowLinkWindow(window, start);
 }
@@ -135,8 +135,7 @@ void CheckRemote(MainWindow& window, Publication p, const CaptureResult& result)
     Text url = FirstLine(result.output);
     auto repository = result.exitCode == 0 ? ParseGitHubRemote(url) : std::nullopt;
     if (!repository) {
-        Text shown = url.empty() ? Text("（没有origin）") : Recode(url, CP_UTF8, CP_ACP);
-        ShowInfoBox(Join({"远程仓库origin不是GitHub：", shown}));
+        ShowInfoBox(Own("远程仓库origin不是GitHub：") + (url.empty() ? Own("（没有origin）") : Wide(url)));
         return;
     }
     p.repository = *repository;

@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "common/encoding.h"
 #include "common/text.h"
 #include "jobs/selection.h"
 
@@ -17,8 +18,6 @@ namespace {
 
 constexpr const char* kSection = "PEIZHI";
 constexpr DWORD kValueBuffer = 10240;
-// What GetPrivateProfileStringA gives for a key that is absent: no value in a file can read so.
-constexpr const char* kAbsent = "\x01";
 
 // The boxes the file remembers, each under its key.
 struct Remembered {
@@ -36,12 +35,39 @@ constexpr const char* kMp4FolderKey = "视频目录所在";
 // The menu item "总是转码为H.264": "1" checked, "0" not.
 constexpr const char* kAlwaysConvertKey = "总是转码";
 
-std::optional<Text> ReadKey(const Text& path, const char* key) {
-    Text value(kValueBuffer, '\0');
-    DWORD got = GetPrivateProfileStringA(kSection, key, kAbsent, value.data(), kValueBuffer, path.c_str());
+// A value as the file holds it, as UTF-8.
+std::optional<Text> ReadKey(const Text& path, const Text& key) {
+    std::wstring value(kValueBuffer, L'\0');
+    DWORD got = GetPrivateProfileStringW(Own(kSection).c_str(), Own(key).c_str(), L"\x01", value.data(), kValueBuffer,
+                                         WidePath(path).c_str());
     value.resize(got);
-    if (value == kAbsent) return std::nullopt;
-    return value;
+    if (value == L"\x01") return std::nullopt;
+    return Utf8(value);
+}
+
+bool WriteKey(const Text& path, const Text& key, const std::optional<Text>& value) {
+    std::wstring wide = value ? Wide(*value) : L"";
+    return WritePrivateProfileStringW(Own(kSection).c_str(), Own(key).c_str(), value ? wide.c_str() : nullptr,
+                                      WidePath(path).c_str()) != FALSE;
+}
+
+// A name that code page 936 cannot hold is kept beside its key, percent-encoded UTF-8 under the key and
+// kWholeSuffix, and the key itself is left empty: a copy of Torvane that knows only the key finds nothing
+// there, never a name with "?" for some of its characters.
+constexpr const char* kWholeSuffix = "_UTF8";
+
+std::optional<Text> ReadValue(const Text& path, const char* key) {
+    if (auto whole = ReadKey(path, Join({key, kWholeSuffix}))) return UnescapeNonAscii(*whole);
+    return ReadKey(path, key);
+}
+
+// Writes the value and reads it back; false when the file did not take it.
+bool WriteValue(const Text& path, const char* key, const Text& value) {
+    Text wholeKey = Join({key, kWholeSuffix});
+    bool fits = AnsiIfWhole(value).has_value();
+    bool written = fits ? WriteKey(path, key, value) && WriteKey(path, wholeKey, std::nullopt)
+                        : WriteKey(path, key, Text()) && WriteKey(path, wholeKey, EscapeNonAscii(value));
+    return written && ReadValue(path, key) == std::optional<Text>(value);
 }
 
 Text SettingsPath() { return Join({ProgramFolder(), "\\pz.ini"}); }
@@ -53,9 +79,9 @@ void LoadSettings(MainWindow& window) {
     Text path = SettingsPath();
     if (EntryExists(path)) {
         for (const Remembered& r : kRemembered)
-            if (auto value = ReadKey(path, r.key)) window.WriteText(r.box, *value);
-        if (auto value = ReadKey(path, kMp4FolderKey)) window.openDialog().initialFolder = *value;
-        window.SetAlwaysConvert(ReadKey(path, kAlwaysConvertKey) == Text("1"));
+            if (auto value = ReadValue(path, r.key)) window.WriteText(r.box, *value);
+        if (auto value = ReadValue(path, kMp4FolderKey)) window.openDialog().initialFolder = *value;
+        window.SetAlwaysConvert(ReadValue(path, kAlwaysConvertKey) == Text("1"));
     }
     // Without a remembered ffmpeg folder, one that holds ffmpeg.exe where users put it.
     if (window.ReadText(MainPart::程序目录).empty())
@@ -65,7 +91,7 @@ void LoadSettings(MainWindow& window) {
 Text ReadSetting(const char* key) {
     Text path = SettingsPath();
     if (!EntryExists(path)) return "";
-    return ReadKey(path, key).value_or("");
+    return ReadValue(path, key).value_or("");
 }
 
 // The values are written into a copy, read back from it, and only then does the copy replace the file: a full
@@ -74,14 +100,14 @@ Text ReadSetting(const char* key) {
 void WriteSettings(const std::vector<std::pair<const char*, Text>>& values) {
     Text path = SettingsPath();
     Text copy = Join({path, ".tmp"});
-    bool ok = !EntryExists(path) || CopyFileA(path.c_str(), copy.c_str(), FALSE);
+    std::wstring widePath = WidePath(path), wideCopy = WidePath(copy);
+    bool ok = !EntryExists(path) || CopyFileW(widePath.c_str(), wideCopy.c_str(), FALSE);
     for (const auto& [key, value] : values) {
         if (!ok) break;
-        ok = WritePrivateProfileStringA(kSection, key, value.c_str(), copy.c_str()) &&
-             ReadKey(copy, key) == std::optional<Text>(value);
+        ok = WriteValue(copy, key, value);
     }
-    if (!ok || !MoveFileExA(copy.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        DeleteFileA(copy.c_str());
+    if (!ok || !MoveFileExW(wideCopy.c_str(), widePath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        DeleteFileW(wideCopy.c_str());
 }
 
 void WriteSetting(const char* key, const Text& value) { WriteSettings({{key, value}}); }

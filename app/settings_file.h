@@ -1,4 +1,6 @@
-// pz.ini beside the program: the remembered ffmpeg folder.
+// pz.ini beside the program: the remembered folders, names and choices. The file stays in code page 936, as
+// older copies of Torvane read it; values are UTF-8 inside (common/encoding.h), and one that 936 cannot hold is
+// kept whole beside its key.
 #pragma once
 
 #include <utility>

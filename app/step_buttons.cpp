@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <shlwapi.h>
-
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "common/ui.h"
@@ -29,8 +27,7 @@ void OpenMp4File(MainWindow& window, const Text& path) {
     window.WriteText(MainPart::视频目录, path);
     AppState& app = App();
     app.tsPath = DeriveTsPath(window.ReadText(MainPart::视频目录));
-    Text name = PathFindFileNameA(app.tsPath.c_str());
-    app.nameParts = SplitTsFileName(name);
+    app.nameParts = SplitTsFileName(app.tsPath);
     // A name without pieces cannot come from the dialog; it gives an empty video name rather than an error.
     window.WriteText(MainPart::视频名称, app.nameParts.empty() ? Text() : app.nameParts.front());
     window.openDialog().initialFolder = WithoutTrailingSlash(path.substr(0, FileNameStart(path)));
@@ -60,11 +57,6 @@ void OnDropped(MainWindow& window, unsigned count, const Text& name, std::option
     const char* refused = "请拖入一个mp4文件或文件夹";
     if (count != 1) {
         ShowInfoBox(refused);
-        return;
-    }
-    // A name the ANSI code page cannot hold arrives with "?" in its place, and names no file.
-    if (name.find('?') != Text::npos) {
-        ShowInfoBox("文件名含有系统代码页无法表示的字符");
         return;
     }
     if (IsFolder(name)) {

@@ -41,6 +41,55 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     return lines;
 }
 
+std::u16string LongPathForm(std::u16string_view path) {
+    bool full = path.size() > 2 && path[1] == u':' && (path[2] == u'\\' || path[2] == u'/');
+    bool share = path.size() > 2 && path[0] == u'\\' && path[1] == u'\\' && path[2] != u'?';
+    if (path.size() < 260 || !(full || share)) return std::u16string(path);
+    std::u16string out(path);
+    for (char16_t& c : out)
+        if (c == u'/') c = u'\\';
+    return share ? u"\\\\?\\UNC\\" + out.substr(2) : u"\\\\?\\" + out;
+}
+
+Text EscapeNonAscii(std::string_view text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    Text out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F && c != '%') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+Text UnescapeNonAscii(std::string_view text) {
+    Text out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 long long ParseDecimalTag(std::string_view tag) {
     size_t i = 0;
     while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t')) ++i;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,16 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // The lines of a text, each without its CR LF or LF; a last line without an end counts too.
 std::vector<std::string_view> SplitLines(std::string_view text);
+
+// A full path (UTF-16) as the file functions take it past MAX_PATH: from 260 units on ("C:\..." or "\\server\..."),
+// with the "\\?\" prefix ("\\?\UNC\" for a share) and backslashes for slashes, which that form needs; a shorter
+// or relative path as it is.
+std::u16string LongPathForm(std::u16string_view path);
+
+// Percent-encoding of what is not printable ASCII (and of "%"), and its decoding: a UTF-8 text in a file of another
+// code page. Decoding leaves a "%" that starts no pair of hex digits as it is.
+Text EscapeNonAscii(std::string_view text);
+Text UnescapeNonAscii(std::string_view text);
 
 // A tag read as a decimal integer: leading blanks skipped, an optional sign, then digits up to the first other
 // character. No digits read as 0; values beyond the 64-bit range saturate.

@@ -21,19 +21,22 @@ bool OpenClipboardRetrying() {
 
 }  // namespace
 
-void ShowInfoBox(std::string_view text) {
-    Text copy(text);
-    MessageBoxA(nullptr, copy.c_str(), "信息：", MB_OK | MB_TASKMODAL);
+void ShowInfoBox(std::string_view own) { ShowInfoBox(Own(own)); }
+
+void ShowInfoBox(std::wstring_view text) {
+    std::wstring copy(text);
+    MessageBoxW(nullptr, copy.c_str(), Own("信息：").c_str(), MB_OK | MB_TASKMODAL);
 }
 
-void CopyToClipboard(std::string_view text) {
+void CopyToClipboard(std::string_view utf8) {
+    std::wstring text = Wide(utf8);
     if (!OpenClipboardRetrying()) return;
     EmptyClipboard();
-    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 1)) {
+    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (text.size() + 1) * sizeof(wchar_t))) {
         if (void* p = GlobalLock(block)) {
-            std::memcpy(p, text.data(), text.size());
+            std::memcpy(p, text.data(), text.size() * sizeof(wchar_t));
             GlobalUnlock(block);
-            if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
+            if (!SetClipboardData(CF_UNICODETEXT, block)) GlobalFree(block);
         } else {
             GlobalFree(block);
         }
@@ -50,33 +53,18 @@ void ReportFatalError(const FatalError& error) {
 
 bool FatalErrorRaised() { return g_fatalRaised; }
 
-std::u16string ToUtf16(std::string_view text, UINT codePage) {
-    if (text.empty()) return u"";
-    int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::u16string wide(static_cast<size_t>(n), u'\0');
-    MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), reinterpret_cast<wchar_t*>(wide.data()),
-                        n);
-    return wide;
-}
-
-Text FromUtf16(std::u16string_view text, UINT codePage) {
-    if (text.empty()) return "";
-    auto wide = reinterpret_cast<const wchar_t*>(text.data());
-    int n = WideCharToMultiByte(codePage, 0, wide, static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    Text out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(codePage, 0, wide, static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
-Text Recode(std::string_view text, UINT from, UINT to) { return FromUtf16(ToUtf16(text, from), to); }
-
 Text StartErrorReason(DWORD code, std::string_view subject) {
     char* message = nullptr;
     DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                              nullptr, code, 0, reinterpret_cast<char*>(&message), 0, nullptr);
     Text system = n && message ? Text(message, n) : Text();
     LocalFree(message);
-    return StartErrorReason(static_cast<unsigned long>(code), system, subject);
+    // The system's words are in 936, the subject is a name: it goes in once they are UTF-8.
+    const char kSubject[] = "\x01";
+    Text reason = OwnUtf8(StartErrorReason(static_cast<unsigned long>(code), system, kSubject));
+    for (size_t at = reason.find(kSubject); at != Text::npos; at = reason.find(kSubject, at + subject.size()))
+        reason.replace(at, 1, subject);
+    return reason;
 }
 
 Text ReadWindowText(HWND hwnd) {
@@ -87,10 +75,20 @@ Text ReadWindowText(HWND hwnd) {
     return text;
 }
 
-void WriteWindowText(HWND hwnd, std::string_view text) {
-    Text copy(text);
+void WriteWindowText(HWND hwnd, std::string_view own) {
+    Text copy(own);
     SetWindowTextA(hwnd, copy.c_str());
 }
+
+Text ReadName(HWND box) {
+    int length = GetWindowTextLengthW(box);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    int got = GetWindowTextW(box, text.data(), length + 1);
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return Utf8(text);
+}
+
+void WriteName(HWND box, std::string_view utf8) { SetWindowTextW(box, Wide(utf8).c_str()); }
 
 std::vector<NotedWindow> DisableTopLevelWindows(bool (*take)(HWND)) {
     struct Walk {
@@ -133,10 +131,10 @@ bool HandleWindowKeys(MSG& msg) {
         LRESULT code = SendMessageA(msg.hwnd, WM_GETDLGCODE, 0, reinterpret_cast<LPARAM>(&copy));
         if (!(code & DLGC_WANTALLKEYS)) return true;
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
         return true;
     }
-    return IsDialogMessageA(top, &msg) != FALSE;
+    return IsDialogMessageW(top, &msg) != FALSE;
 }
 
 }  // namespace torvane

@@ -5,15 +5,19 @@
 
 #include <vector>
 
+#include "common/encoding.h"
 #include "common/text.h"
 
 namespace torvane {
 
-// A notice: caption "信息：", one OK button, no icon, task-modal.
-void ShowInfoBox(std::string_view text);
+// A notice: caption "信息：", one OK button, no icon, task-modal. Of the program's own words (936), or made with
+// names (UTF-16: Own(...) + Wide(name)), which it shows whole.
+void ShowInfoBox(std::string_view own);
+void ShowInfoBox(std::wstring_view text);
 
-// Puts the text on the clipboard as CF_TEXT. Failures are silent: a clipboard held elsewhere keeps its content.
-void CopyToClipboard(std::string_view text);
+// Puts a UTF-8 text (a command, a link) on the clipboard as CF_UNICODETEXT, which the system also offers as
+// CF_TEXT to programs that ask for that. Failures are silent: a clipboard held elsewhere keeps its content.
+void CopyToClipboard(std::string_view utf8);
 
 // Shows the error box and ends the process with exit code -1. No window event runs from its start on, so
 // nothing is saved.
@@ -25,18 +29,15 @@ bool FatalErrorRaised();
 // Places of fatal errors in the box's last line: the unit of the program, then the site in it.
 enum FatalUnit { kUnitApp = 1, kUnitJobs = 2, kUnitConsole = 3, kUnitLink = 4, kUnitMemory = 9 };
 
-// Text in a code page (CP_ACP, CP_OEMCP's number, CP_UTF8) as UTF-16, and back; what cannot be converted
-// becomes the code page's default character.
-std::u16string ToUtf16(std::string_view text, UINT codePage);
-Text FromUtf16(std::u16string_view text, UINT codePage);
-// Text in code page `from` in code page `to` (the ANSI code page's text as the UTF-8 a URL or git takes).
-Text Recode(std::string_view text, UINT from, UINT to);
-
-// StartErrorReason with the system's own text for `code`, in the ANSI code page.
+// StartErrorReason with the system's own text for `code` and `subject` (a name), in UTF-8.
 Text StartErrorReason(DWORD code, std::string_view subject);
 
+// A caption or title of the program's own words (936).
 Text ReadWindowText(HWND hwnd);
-void WriteWindowText(HWND hwnd, std::string_view text);
+void WriteWindowText(HWND hwnd, std::string_view own);
+// What a box holds and is given, as a name (UTF-8), whole also in a box created as a Unicode window.
+Text ReadName(HWND box);
+void WriteName(HWND box, std::string_view utf8);
 
 // A top-level window a modal window disabled, and whether it was enabled before.
 struct NotedWindow {

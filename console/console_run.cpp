@@ -11,9 +11,17 @@ namespace torvane {
 namespace {
 
 Text SystemFolder() {
-    char folder[MAX_PATH] = {};
-    GetSystemDirectoryA(folder, MAX_PATH);
-    return folder;
+    wchar_t folder[MAX_PATH] = {};
+    GetSystemDirectoryW(folder, MAX_PATH);
+    return Utf8(folder);
+}
+
+// The process's current folder, whatever its length.
+Text CurrentFolder() {
+    DWORD length = GetCurrentDirectoryW(0, nullptr);
+    std::wstring folder(length, L'\0');
+    folder.resize(GetCurrentDirectoryW(length, folder.data()));
+    return Utf8(folder);
 }
 
 // The program's own ends must not reach the interpreter: a child holding a copy of the input's write end
@@ -22,13 +30,14 @@ void KeepOwnEnd(HANDLE h) { SetHandleInformation(h, HANDLE_FLAG_INHERIT, 0); }
 
 // The file name of a process's program, lower-cased; empty when it cannot be read.
 Text ProgramName(HANDLE process) {
-    char path[MAX_PATH] = {};
-    DWORD size = MAX_PATH;
-    if (!process || !QueryFullProcessImageNameA(process, 0, path, &size)) return "";
-    Text name = path;
+    wchar_t path[32768] = {};
+    DWORD size = 32768;
+    if (!process || !QueryFullProcessImageNameW(process, 0, path, &size)) return "";
+    Text name = Utf8(path);
     size_t slash = name.find_last_of("\\/");
     if (slash != Text::npos) name.erase(0, slash + 1);
-    CharLowerA(name.data());
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return name;
 }
 
@@ -50,10 +59,9 @@ std::unique_ptr<ConsoleRun> ConsoleRun::Start(const RunRequest& request, HWND no
     // The working folder becomes the process's current folder and stays so; one that cannot be made current
     // leaves the system folder.
     Text system = SystemFolder();
-    SetCurrentDirectoryA(system.c_str());
-    if (!request.workingFolder.empty()) SetCurrentDirectoryA(request.workingFolder.c_str());
-    char current[MAX_PATH] = {};
-    DWORD currentLength = GetCurrentDirectoryA(MAX_PATH, current);
+    SetCurrentDirectoryW(Wide(system).c_str());
+    if (!request.workingFolder.empty()) SetCurrentDirectoryW(WidePath(request.workingFolder).c_str());
+    Text current = CurrentFolder();
 
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     UniqueHandle inRead, inWrite, outRead, outWrite;
@@ -61,11 +69,11 @@ std::unique_ptr<ConsoleRun> ConsoleRun::Start(const RunRequest& request, HWND no
         if (!CreatePipe(outRead.put(), outWrite.put(), &inheritable, 0)) return nullptr;
         KeepOwnEnd(outRead.get());
         run->steps_ = request.steps;
-        run->folder_ = (currentLength > 0 && currentLength < MAX_PATH) ? current : "";
+        run->folder_ = current;
         run->environment_ = EnvironmentWith(request.environment);
         run->outWrite_ = std::move(outWrite);
         UniqueHandle log = CreateRunLog(request.logFolder, request.logKind, run->logPath_);
-        sink = std::make_shared<OutputSink>(notify, log ? ToUtf16(run->logPath_, CP_ACP) : u"", request.preface);
+        sink = std::make_shared<OutputSink>(notify, log ? ToUtf16(run->logPath_, CP_UTF8) : u"", request.preface);
         run->pump_ = StartOutputPump(sink, std::move(outRead), std::move(log));
         run->watcher_.reset(CreateThread(nullptr, 0, RunSteps, run.get(), 0, nullptr));
         if (!run->watcher_) {
@@ -81,22 +89,25 @@ std::unique_ptr<ConsoleRun> ConsoleRun::Start(const RunRequest& request, HWND no
     KeepOwnEnd(inWrite.get());
     KeepOwnEnd(outRead.get());
 
-    STARTUPINFOA startup{};
-    GetStartupInfoA(&startup);
+    STARTUPINFOW startup{};
+    GetStartupInfoW(&startup);
     startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
     startup.hStdInput = inRead.get();
     startup.hStdOutput = outWrite.get();
     startup.hStdError = outWrite.get();
     startup.wShowWindow = SW_HIDE;
     // By its full path: a bare "cmd.exe" would be looked for in the program's folder and the current folder
-    // (the ffmpeg folder) first. Suspended until it is in the job, so that nothing it starts escapes the job.
-    Text interpreter = Join({system, "\\cmd.exe"});
-    char commandLine[] = "cmd.exe";
-    Text environment = EnvironmentWith(request.environment);
+    // (the ffmpeg folder) first. The command is its command line, in UTF-16, so that every name in it reaches
+    // the program whole; /s takes the line between the outer quotes as it is, as if typed, and /d leaves out the
+    // user's AutoRun commands. Suspended until it is in the job, so that nothing it starts escapes the job.
+    std::wstring interpreter = Wide(Join({system, "\\cmd.exe"}));
+    std::wstring commandLine = L"cmd.exe /d /s /c \"" + Wide(request.command) + L"\"";
+    std::wstring environment = Wide(EnvironmentWith(request.environment));
+    std::wstring folder = Wide(current);
     PROCESS_INFORMATION child{};
-    if (!CreateProcessA(interpreter.c_str(), commandLine, nullptr, nullptr, TRUE, CREATE_SUSPENDED,
-                        environment.empty() ? nullptr : environment.data(),
-                        (currentLength > 0 && currentLength < MAX_PATH) ? current : nullptr, &startup, &child))
+    if (!CreateProcessW(interpreter.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                        CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, environment.empty() ? nullptr : environment.data(),
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &child))
         return nullptr;
     UniqueHandle mainThread(child.hThread);
     run->interpreter_.reset(child.hProcess);
@@ -105,19 +116,19 @@ std::unique_ptr<ConsoleRun> ConsoleRun::Start(const RunRequest& request, HWND no
         TerminateProcess(child.hProcess, 1);
         return nullptr;
     }
-    // The child has its copies now; the program's copies of the child's ends would keep the pipes open.
-    inRead.reset();
-    outWrite.reset();
-
     UniqueHandle log = CreateRunLog(request.logFolder, request.logKind, run->logPath_);
-    sink = std::make_shared<OutputSink>(notify, log ? ToUtf16(run->logPath_, CP_ACP) : u"", request.preface);
+    sink = std::make_shared<OutputSink>(notify, log ? ToUtf16(run->logPath_, CP_UTF8) : u"", request.preface);
     run->pump_ = StartOutputPump(sink, std::move(outRead), std::move(log));
-
-    Text line = Join({request.command, "\r\n"});
+    // The command under the folder it runs in, as a console shows what was typed at its prompt; in UTF-8, which
+    // the run box reads whatever the code pages.
+    Text shown = Join({current, ">", request.command, "\r\n"});
     DWORD written = 0;
-    WriteFile(inWrite.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-    // The end of its input makes the interpreter exit once the command has ended.
+    WriteFile(outWrite.get(), shown.data(), static_cast<DWORD>(shown.size()), &written, nullptr);
+    // The child has its copies now; the program's copies of the child's ends would keep the pipes open. Its
+    // input ends at once: ffmpeg asks it for nothing.
+    inRead.reset();
     inWrite.reset();
+    outWrite.reset();
     ResumeThread(mainThread.get());
 
     run->watcher_.reset(CreateThread(nullptr, 0, WatchJob, run.get(), 0, nullptr));
@@ -171,14 +182,13 @@ void ConsoleRun::Finish() {
 bool ConsoleRun::StartStep(const RunStep& step, UniqueHandle& process) {
     // Shown as a console shows a command before its output; in UTF-8, which the run box reads whatever the
     // code pages.
-    Text shown = Join({Recode(step.shown, CP_ACP, CP_UTF8), "\r\n"});
+    Text shown = Join({step.shown, "\r\n"});
     DWORD written = 0;
     WriteFile(outWrite_.get(), shown.data(), static_cast<DWORD>(shown.size()), &written, nullptr);
     DWORD error = 0;
     process = StartInJob(step.program, step.arguments, folder_, environment_, outWrite_.get(), job_.get(), error);
     if (process) return true;
-    Text failed =
-        Join({Recode(Join({"无法启动 ", step.program, StartErrorReason(error, step.program)}), CP_ACP, CP_UTF8), "\r\n"});
+    Text failed = Join({OwnUtf8("无法启动 "), step.program, StartErrorReason(error, step.program), "\r\n"});
     WriteFile(outWrite_.get(), failed.data(), static_cast<DWORD>(failed.size()), &written, nullptr);
     return false;
 }

@@ -28,7 +28,7 @@ namespace torvane {
 class OutputSink;
 
 struct RunRequest {
-    Text command;        // typed into the interpreter, with CR LF
+    Text command;        // the interpreter's command (UTF-8, as every name inside)
     std::vector<RunStep> steps;  // instead of a command: these programs, started directly
     Text workingFolder;  // the interpreter's (or the steps') working folder (the system folder when empty or missing)
     Text logFolder;      // where the run's complete output is kept; made when missing

@@ -1,5 +1,6 @@
 #include "console/hidden_process.h"
 
+#include "common/encoding.h"
 #include "console/environment.h"
 
 namespace torvane {
@@ -17,20 +18,21 @@ UniqueHandle StartInJob(const Text& program, const Text& arguments, const Text& 
                         HANDLE output, HANDLE job, DWORD& error) {
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     // Nothing to read: a program that asks for input (a login) gets the end of it at once.
-    UniqueHandle nothing(CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+    UniqueHandle nothing(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                                      OPEN_EXISTING, 0, nullptr));
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
     startup.hStdInput = nothing.get();
     startup.hStdOutput = output;
     startup.hStdError = output;
     startup.wShowWindow = SW_HIDE;
-    Text commandLine = Join({"\"", program, "\" ", arguments});
-    Text block = environment;
+    std::wstring commandLine = Wide(Join({"\"", program, "\" ", arguments}));
+    std::wstring block = Wide(environment), programPath = WidePath(program), current = Wide(folder);
     PROCESS_INFORMATION child{};
-    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED | CREATE_NO_WINDOW,
-                        block.empty() ? nullptr : block.data(), folder.empty() ? nullptr : folder.c_str(), &startup,
+    if (!CreateProcessW(programPath.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                        CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
+                        block.empty() ? nullptr : block.data(), folder.empty() ? nullptr : current.c_str(), &startup,
                         &child)) {
         error = GetLastError();  // at once: closing the handles on the way out may change it
         return UniqueHandle();
@@ -49,11 +51,11 @@ UniqueHandle StartInJob(const Text& program, const Text& arguments, const Text& 
 Text EnvironmentWith(const std::vector<std::pair<Text, Text>>& additions) {
     if (additions.empty()) return "";
     Text block;
-    if (char* strings = GetEnvironmentStringsA()) {
-        const char* end = strings;
+    if (wchar_t* strings = GetEnvironmentStringsW()) {
+        const wchar_t* end = strings;
         while (end[0] || end[1]) ++end;
-        block.assign(strings, static_cast<size_t>(end - strings) + 2);
-        FreeEnvironmentStringsA(strings);
+        block = Utf8(std::wstring_view(strings, static_cast<size_t>(end - strings) + 2));
+        FreeEnvironmentStringsW(strings);
     }
     return MergeEnvironment(block, additions);
 }

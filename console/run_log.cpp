@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "common/encoding.h"
 #include "console/log_files.h"
 
 namespace torvane {
@@ -12,29 +13,29 @@ constexpr size_t kLogsKept = 20;
 
 void DeleteOldLogs(const Text& folder) {
     TextList names;
-    WIN32_FIND_DATAA data;
-    HANDLE found = FindFirstFileA(Join({folder, "\\*.log"}).c_str(), &data);
+    WIN32_FIND_DATAW data;
+    HANDLE found = FindFirstFileW(WidePath(Join({folder, "\\*.log"})).c_str(), &data);
     if (found == INVALID_HANDLE_VALUE) return;
     do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
-    } while (FindNextFileA(found, &data));
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(Utf8(data.cFileName));
+    } while (FindNextFileW(found, &data));
     FindClose(found);
-    for (const Text& name : LogsToDelete(names, kLogsKept)) DeleteFileA(Join({folder, "\\", name}).c_str());
+    for (const Text& name : LogsToDelete(names, kLogsKept)) DeleteFileW(WidePath(Join({folder, "\\", name})).c_str());
 }
 
 }  // namespace
 
 UniqueHandle CreateRunLog(const Text& folder, const Text& kind, Text& path) {
     path.clear();
-    CreateDirectoryA(folder.c_str(), nullptr);
+    CreateDirectoryW(WidePath(folder).c_str(), nullptr);
     SYSTEMTIME now;
     GetLocalTime(&now);
     Text stamp = LogStamp(now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
     for (int n = 1; n < 1000; ++n) {
         Text candidate = Join({folder, "\\", LogFileName(stamp, kind, n)});
         // Shared for reading and deleting, so that the user can open it while the run writes it.
-        HANDLE file = CreateFileA(candidate.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file = CreateFileW(WidePath(candidate).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             path = candidate;
             DeleteOldLogs(folder);

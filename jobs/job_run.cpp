@@ -17,20 +17,17 @@ namespace {
 
 constexpr DWORD kPlaylistReadLimit = 16 * 1024 * 1024;
 
-// A file's size; false for a folder or nothing. By its UTF-16 path, so that names ffmpeg wrote in UTF-8 are found.
-bool FileSize(const std::u16string& path, unsigned long long& size) {
+// A file's size; false for a folder or nothing.
+bool FileSize(const Text& path, unsigned long long& size) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(reinterpret_cast<const wchar_t*>(path.c_str()), GetFileExInfoStandard, &data))
-        return false;
+    if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) return false;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
     size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     return true;
 }
 
-bool FileSize(const Text& path, unsigned long long& size) { return FileSize(ToUtf16(path, CP_ACP), size); }
-
 Text ReadSmallFile(const Text& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return "";
     Text text;
@@ -47,28 +44,31 @@ bool IsSegmentOf(const Text& name, const Text& videoName) {
     if (name.size() != videoName.size() + 6 || !SamePathText(std::string_view(name).substr(0, videoName.size()), videoName))
         return false;
     const char* tail = name.c_str() + videoName.size();
-    return IsDigit(tail[0]) && IsDigit(tail[1]) && IsDigit(tail[2]) && lstrcmpiA(tail + 3, ".ts") == 0;
+    return IsDigit(tail[0]) && IsDigit(tail[1]) && IsDigit(tail[2]) && SamePathText(tail + 3, ".ts");
 }
 
-// ffmpeg writes the playlist's names in UTF-8; they are looked up as such, beside the playlist unless a name is a
-// full path.
-std::u16string SegmentPath(const Text& folder, const Text& uri) {
-    std::u16string name = ToUtf16(uri, CP_UTF8);
-    bool full = name.find(u':') != std::u16string::npos || (!name.empty() && (name[0] == u'\\' || name[0] == u'/'));
-    return full ? name : ToUtf16(folder, CP_ACP) + u"\\" + name;
+// The playlist's names (ffmpeg writes them in UTF-8, as Torvane keeps names) are beside the playlist unless a
+// name is a full path.
+Text SegmentPath(const Text& folder, const Text& uri) {
+    bool full = uri.find(':') != Text::npos || (!uri.empty() && (uri[0] == '\\' || uri[0] == '/'));
+    return full ? uri : Join({folder, "\\", uri});
 }
 
-// Calls `each` with every file videoName + 3 digits + ".ts" in the folder.
+// Calls `each` with the name of every file videoName + 3 digits + ".ts" in the folder and when it was written.
 template <typename Each>
 void ForEachSegment(const Text& folder, const Text& videoName, Each each) {
-    WIN32_FIND_DATAA data;
-    HANDLE found = FindFirstFileA(Join({folder, "\\", videoName, "???.ts"}).c_str(), &data);
+    WIN32_FIND_DATAW data;
+    HANDLE found = FindFirstFileW(WidePath(Join({folder, "\\", videoName, "???.ts"})).c_str(), &data);
     if (found == INVALID_HANDLE_VALUE) return;
     do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsSegmentOf(data.cFileName, videoName)) each(data);
-    } while (FindNextFileA(found, &data));
+        Text name = Utf8(data.cFileName);
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsSegmentOf(name, videoName))
+            each(name, data.ftLastWriteTime);
+    } while (FindNextFileW(found, &data));
     FindClose(found);
 }
+
+void Delete(const Text& path) { DeleteFileW(WidePath(path).c_str()); }
 
 FILETIME AsFileTime(uint64_t time) {
     FILETIME t;
@@ -86,13 +86,13 @@ Text OutputFolder(const JobOutputs& outputs) {
 // Whether the disk of a folder has next to no room left. Asked before the failed run's files are removed.
 bool DiskFull(const Text& folder) {
     ULARGE_INTEGER free{};
-    std::u16string path = ToUtf16(folder.empty() ? Text(".") : folder, CP_ACP);
-    if (!GetDiskFreeSpaceExW(reinterpret_cast<const wchar_t*>(path.c_str()), &free, nullptr, nullptr)) return false;
+    if (!GetDiskFreeSpaceExW(WidePath(folder.empty() ? Text(".") : folder).c_str(), &free, nullptr, nullptr))
+        return false;
     return free.QuadPart < kDiskFullBelow;
 }
 
 void JudgeTs(const JobOutputs& outputs, const RunTimes& times, JobVerdict& verdict) {
-    std::u16string part = ToUtf16(TsPartPath(outputs.tsPath), CP_ACP);
+    Text part = TsPartPath(outputs.tsPath);
     unsigned long long size = 0;
     if (!FileSize(part, size) || size == 0) {
         verdict.phase = RunPhase::Failed;
@@ -106,12 +106,12 @@ void JudgeTs(const JobOutputs& outputs, const RunTimes& times, JobVerdict& verdi
     }
     // Whole: it takes the TS's name, replacing an earlier TS only now. Written through, so that a power cut
     // right after does not leave the name on data still in the cache.
-    std::u16string ts = ToUtf16(outputs.tsPath, CP_ACP);
-    if (!MoveFileExW(reinterpret_cast<const wchar_t*>(part.c_str()), reinterpret_cast<const wchar_t*>(ts.c_str()),
+    if (!MoveFileExW(WidePath(part).c_str(), WidePath(outputs.tsPath).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DWORD error = GetLastError();
         verdict.phase = RunPhase::Failed;
-        verdict.notes.push_back(u"无法把临时文件改名为 " + ts + ToUtf16(StartErrorReason(error, ""), CP_ACP));
+        verdict.notes.push_back(ToUtf16(Join({OwnUtf8("无法把临时文件改名为 "), outputs.tsPath,
+                                              StartErrorReason(error, "")}), CP_UTF8));
     }
 }
 
@@ -129,7 +129,7 @@ void JudgeSegments(const JobOutputs& outputs, const RunTimes& times, JobVerdict&
         unsigned long long size = 0;
         if (!FileSize(SegmentPath(outputs.folder, entry.uri), size) || size == 0) {
             verdict.phase = RunPhase::Failed;
-            verdict.notes.push_back(u"切片不完整：缺少 " + ToUtf16(entry.uri, CP_UTF8));
+            verdict.notes.push_back(ToUtf16(Join({OwnUtf8("切片不完整：缺少 "), entry.uri}), CP_UTF8));
             return;
         }
         sizes.push_back({size, entry.seconds});
@@ -156,7 +156,7 @@ TextList OldSegmentOutputs(const Text& folder, const Text& playlistFile, const T
     TextList names;
     unsigned long long size = 0;
     if (FileSize(Join({folder, "\\", playlistFile}), size)) names.push_back(playlistFile);
-    ForEachSegment(folder, videoName, [&](const WIN32_FIND_DATAA& file) { names.push_back(file.cFileName); });
+    ForEachSegment(folder, videoName, [&](const Text& name, const FILETIME&) { names.push_back(name); });
     return names;
 }
 
@@ -187,7 +187,7 @@ JobVerdict JudgeJob(const Job& job, const RunOutcome& outcome, const RunTimes& t
     }
     bool ffmpegJob = outputs.kind == JobOutputs::Kind::Ts || outputs.kind == JobOutputs::Kind::Segments;
     if (verdict.phase != RunPhase::Done) {
-        Text said = FromUtf16(output, CP_UTF8);
+        Text said = FromUtf16(output, CP_UTF8);  // the English the advice reads
         auto advice = ffmpegJob ? FfmpegAdvice(said, DiskFull(OutputFolder(outputs))) : PublishAdvice(said);
         if (advice) verdict.notes.push_back(ToUtf16(*advice, CP_ACP));
     }
@@ -198,29 +198,28 @@ JobVerdict JudgeJob(const Job& job, const RunOutcome& outcome, const RunTimes& t
 
 void RemovePartialOutputs(const JobOutputs& outputs) {
     if (outputs.kind == JobOutputs::Kind::Ts) {
-        DeleteFileA(TsPartPath(outputs.tsPath).c_str());
+        Delete(TsPartPath(outputs.tsPath));
         return;
     }
     if (outputs.kind != JobOutputs::Kind::Segments) return;
-    DeleteFileA(outputs.playlistPath.c_str());
-    DeleteFileA(Join({outputs.playlistPath, ".tmp"}).c_str());
+    Delete(outputs.playlistPath);
+    Delete(Join({outputs.playlistPath, ".tmp"}));
     FILETIME started = AsFileTime(outputs.started);
-    ForEachSegment(outputs.folder, outputs.videoName, [&](const WIN32_FIND_DATAA& file) {
-        if (CompareFileTime(&file.ftLastWriteTime, &started) < 0) return;  // an earlier run's
-        DeleteFileA(Join({outputs.folder, "\\", file.cFileName}).c_str());
+    ForEachSegment(outputs.folder, outputs.videoName, [&](const Text& name, const FILETIME& written) {
+        if (CompareFileTime(&written, &started) < 0) return;  // an earlier run's
+        Delete(Join({outputs.folder, "\\", name}));
     });
 }
 
 void RemoveStaleOutputs(const JobOutputs& outputs) {
-    if (outputs.kind == JobOutputs::Kind::Ts) DeleteFileA(TsPartPath(outputs.tsPath).c_str());
+    if (outputs.kind == JobOutputs::Kind::Ts) Delete(TsPartPath(outputs.tsPath));
 }
 
 bool CmdVariableDefined(std::string_view name) {
-    Text copy(name);
     for (const char* dynamic : {"CD", "DATE", "TIME", "RANDOM", "ERRORLEVEL", "CMDEXTVERSION", "CMDCMDLINE",
                                 "HIGHESTNUMANODENUMBER"})
-        if (lstrcmpiA(copy.c_str(), dynamic) == 0) return true;
-    return GetEnvironmentVariableA(copy.c_str(), nullptr, 0) > 0;
+        if (EqualsIgnoringAsciiCase(name, dynamic)) return true;
+    return GetEnvironmentVariableW(Wide(name).c_str(), nullptr, 0) > 0;
 }
 
 uint64_t FileTimeNow() {

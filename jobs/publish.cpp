@@ -88,12 +88,11 @@ Text NewestAppFolder(const TextList& names) {
 
 Text GlobLiteral(std::string_view name) {
     Text out;
-    for (size_t i = 0; i < name.size(); i += CharLength(name, i)) {
-        char c = name[i];
-        if (CharLength(name, i) == 1 && (c == '*' || c == '?' || c == '['))
+    for (char c : name) {
+        if (c == '*' || c == '?' || c == '[')
             out += Join({"[", std::string_view(&c, 1), "]"});
         else
-            out.append(name.substr(i, CharLength(name, i)));
+            out += c;
     }
     return out;
 }
@@ -103,7 +102,7 @@ std::optional<std::vector<RunStep>> PublishSteps(const Text& git, const Text& pr
     auto playlist = CommandArgument({{GlobLiteral(playlistFile), true}});
     auto segments = CommandArgument({{GlobLiteral(videoName), true}, {"[0-9][0-9][0-9].ts", false}});
     // Counted as the user's, so that its blank always has the message quoted.
-    auto message = CommandArgument({{"发布 ", true}, {videoName, true}});
+    auto message = CommandArgument({{u8"发布 ", true}, {videoName, true}});
     if (!playlist || !segments || !message) return std::nullopt;
     Text paths = Join({" -- ", *playlist, " ", *segments});
     // Names as they are, not octal escapes, in what git prints.

@@ -1,5 +1,6 @@
 // "发布到GitHub": the playlist and the segments of the video, published with the user's own Git. Pure: what
-// git says is read here, and the publication's steps and advice are composed here.
+// git says is read here, and the publication's steps and advice are composed here. Names, commands and what git
+// prints are UTF-8.
 #pragma once
 
 #include <optional>

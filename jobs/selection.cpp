@@ -6,6 +6,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "common/ui.h"
@@ -21,19 +22,19 @@ bool HasNoParent(HWND hwnd) { return !GetParent(hwnd); }
 }  // namespace
 
 bool IsFolder(const Text& path) {
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool IsFile(const Text& path) {
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool EntryExists(const Text& path) {
     if (path.empty()) return false;
-    WIN32_FIND_DATAA data;
-    HANDLE found = FindFirstFileA(path.c_str(), &data);
+    WIN32_FIND_DATAW data;
+    HANDLE found = FindFirstFileW(WidePath(path).c_str(), &data);
     if (found == INVALID_HANDLE_VALUE) return false;
     FindClose(found);
     return true;
@@ -47,20 +48,23 @@ Text WithoutTrailingSlash(Text folder) {
 bool HasFfmpegExe(const Text& folder) { return IsFile(Join({WithoutTrailingSlash(folder), "\\ffmpeg.exe"})); }
 
 bool RunOpenDialog(OpenDialogComponent& dialog, HWND owner) {
-    Text filter = BuildOpenFilter(dialog.filter);
-    char file[MAX_PATH] = {};
-    lstrcpynA(file, dialog.fileName.c_str(), MAX_PATH);
-    OPENFILENAMEA ofn{};
+    Text filterText = BuildOpenFilter(dialog.filter);
+    std::wstring filter = Own(filterText);  // the NULs between its parts convert as they are
+    // Room for a long path; the dialog asks for more when a name does not fit, which no MP4's does here.
+    std::wstring file = Wide(dialog.fileName);
+    file.resize(std::max<size_t>(file.size() + 1, 32768), L'\0');
+    std::wstring initial = Wide(dialog.initialFolder);
+    OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = owner;
     ofn.lpstrFilter = filter.c_str();
     ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = MAX_PATH;
-    if (!dialog.initialFolder.empty()) ofn.lpstrInitialDir = dialog.initialFolder.c_str();
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = static_cast<DWORD>(file.size());
+    if (!initial.empty()) ofn.lpstrInitialDir = initial.c_str();
     ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameA(&ofn)) return false;
-    dialog.fileName = file;
+    if (!GetOpenFileNameW(&ofn)) return false;
+    dialog.fileName = Utf8(file.c_str());
     return true;
 }
 
@@ -70,14 +74,15 @@ Text BrowseForFolder(const Text& title) {
     HWND foreground = GetForegroundWindow();
     std::vector<NotedWindow> noted = DisableTopLevelWindows(HasNoParent);
 
-    char displayName[MAX_PATH] = {};
-    BROWSEINFOA info{};
+    wchar_t displayName[MAX_PATH] = {};
+    std::wstring heading = Own(title);
+    BROWSEINFOW info{};
     info.hwndOwner = active;
     info.pidlRoot = nullptr;
     info.pszDisplayName = displayName;
-    info.lpszTitle = title.c_str();
+    info.lpszTitle = heading.c_str();
     info.ulFlags = BIF_EDITBOX;
-    PIDLIST_ABSOLUTE item = SHBrowseForFolderA(&info);
+    PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&info);
 
     RestoreWindows(noted);
     if (foreground && IsWindow(foreground)) SetForegroundWindow(foreground);
@@ -85,8 +90,9 @@ Text BrowseForFolder(const Text& title) {
 
     Text result;
     if (item) {
-        char path[MAX_PATH] = {};
-        if (SHGetPathFromIDListA(item, path) && path[0]) result = path;
+        std::wstring path(32768, L'\0');
+        if (SHGetPathFromIDListEx(item, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT) && path[0])
+            result = Utf8(path.c_str());
         IMalloc* shellMalloc = nullptr;
         if (SUCCEEDED(SHGetMalloc(&shellMalloc)) && shellMalloc) {
             shellMalloc->Free(item);
@@ -98,13 +104,22 @@ Text BrowseForFolder(const Text& title) {
 
 namespace {
 
+// An environment variable's value (UTF-8); empty when it is not set.
+Text Variable(const char* name) {
+    std::wstring wideName = Wide(name);
+    DWORD length = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+    if (length == 0) return "";
+    std::wstring value(length, L'\0');
+    length = GetEnvironmentVariableW(wideName.c_str(), value.data(), length);
+    value.resize(length);
+    return Utf8(value);
+}
+
 // The folders of PATH, in order, without quotes or a trailing backslash.
 TextList PathFolders() {
     TextList folders;
-    char path[32768] = {};
-    DWORD length = GetEnvironmentVariableA("PATH", path, sizeof path);
-    if (length == 0 || length >= sizeof path) return folders;
-    std::string_view rest(path, length);
+    Text path = Variable("PATH");
+    std::string_view rest(path);
     while (!rest.empty()) {
         size_t semicolon = rest.find(';');
         Text folder(rest.substr(0, semicolon));
@@ -129,21 +144,15 @@ bool HoldsFfmpeg(const Text& folder) { return !FfmpegExe(folder).empty(); }
 
 namespace {
 
-Text Variable(const char* name) {
-    char value[MAX_PATH] = {};
-    DWORD length = GetEnvironmentVariableA(name, value, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? Text(value) : Text();
-}
-
 // The names of the folders in `folder` that match `pattern`.
 TextList Folders(const Text& folder, const char* pattern) {
     TextList names;
-    WIN32_FIND_DATAA data;
-    HANDLE found = FindFirstFileA(Join({folder, "\\", pattern}).c_str(), &data);
+    WIN32_FIND_DATAW data;
+    HANDLE found = FindFirstFileW(WidePath(Join({folder, "\\", pattern})).c_str(), &data);
     if (found == INVALID_HANDLE_VALUE) return names;
     do {
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) names.push_back(data.cFileName);
-    } while (FindNextFileA(found, &data));
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) names.push_back(Utf8(data.cFileName));
+    } while (FindNextFileW(found, &data));
     FindClose(found);
     return names;
 }

@@ -1,5 +1,5 @@
 // What steps 1 to 3 of the main window choose with: the shell's folder browser, the Open dialog, and where
-// ffmpeg.exe is.
+// ffmpeg.exe is. Paths and names are UTF-8 (common/encoding.h).
 #pragma once
 
 #include <windows.h>
@@ -11,7 +11,7 @@ namespace torvane {
 // The Open-file dialog component: invisible on the window, it keeps its file name between uses.
 struct OpenDialogComponent {
     Text fileName;
-    Text filter = "*.mp4";
+    Text filter = "*.mp4";  // the program's own (936), in the form BuildOpenFilter takes
     Text initialFolder;  // the folder of the last MP4 opened, remembered in pz.ini; where the dialog starts
 };
 
@@ -19,8 +19,8 @@ struct OpenDialogComponent {
 // fileName.
 bool RunOpenDialog(OpenDialogComponent& dialog, HWND owner);
 
-// The shell's folder browser, modal for the whole program. Returns the chosen folder, or the empty text for
-// Cancel and for an item that has no file-system path.
+// The shell's folder browser, modal for the whole program, with a title of the program's own (936). Returns the
+// chosen folder, or the empty text for Cancel and for an item that has no file-system path.
 Text BrowseForFolder(const Text& title);
 
 bool IsFolder(const Text& path);

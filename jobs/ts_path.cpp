@@ -6,6 +6,8 @@ namespace {
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Names are UTF-8: an ASCII byte is always a character of its own, so the scans below go byte by byte.
+
 // Replaces every "mp4" by "ts"; returns whether anything was replaced.
 bool ReplaceMp4(std::string_view in, Text& out) {
     bool replaced = false;
@@ -16,31 +18,19 @@ bool ReplaceMp4(std::string_view in, Text& out) {
             i += 3;
             replaced = true;
         } else {
-            size_t n = CharLength(in, i);
-            out.append(in.substr(i, n));
-            i += n;
+            out += in[i++];
         }
     }
     out.append(in.substr(i));
     return replaced;
 }
 
-// Offset of the last "." at a character start, or npos.
-size_t LastDot(std::string_view name) {
-    size_t dot = std::string_view::npos;
-    for (size_t i = 0; i < name.size(); i += CharLength(name, i))
-        if (name[i] == '.') dot = i;
-    return dot;
-}
-
 }  // namespace
 
 size_t FileNameStart(std::string_view path) {
     size_t start = 0;
-    for (size_t i = 0; i < path.size(); i += CharLength(path, i)) {
-        char c = path[i];
-        if ((c == '\\' || c == '/' || c == ':') && i + 1 < path.size()) start = i + 1;
-    }
+    for (size_t i = 0; i + 1 < path.size(); ++i)
+        if (path[i] == '\\' || path[i] == '/' || path[i] == ':') start = i + 1;
     return start;
 }
 
@@ -50,7 +40,7 @@ Text DeriveTsPath(std::string_view mp4Path) {
     Text out(mp4Path.substr(0, nameAt));
     if (ReplaceMp4(name, out)) return out;
 
-    size_t dot = LastDot(name);
+    size_t dot = name.rfind('.');
     if (dot != std::string_view::npos && SamePathText(name.substr(dot + 1), "mp4")) {
         out.resize(nameAt);
         out.append(name.substr(0, dot + 1));
@@ -65,7 +55,7 @@ TextList SplitTsFileName(std::string_view tsPath) {
     std::string_view name = tsPath.substr(FileNameStart(tsPath));
     TextList pieces;
     size_t pieceAt = 0;
-    for (size_t i = 0; i < name.size(); i += CharLength(name, i)) {
+    for (size_t i = 0; i < name.size(); ++i) {
         if (name[i] == '.') {
             pieces.emplace_back(name.substr(pieceAt, i - pieceAt));
             pieceAt = i + 1;
@@ -77,18 +67,12 @@ TextList SplitTsFileName(std::string_view tsPath) {
 
 bool SamePathText(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size();) {
-        size_t n = CharLength(a, i);
-        if (n == 2) {
-            if (a.compare(i, 2, b.substr(i, 2)) != 0) return false;
-        } else if (LowerAscii(a[i]) != LowerAscii(b[i])) {
-            return false;
-        }
-        i += n;
-    }
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
     return true;
 }
 
+// The filter is the program's own text, in code page 936, whose trail bytes may look like "|".
 Text BuildOpenFilter(std::string_view filter) {
     size_t end = filter.size();
     while (end > 0 && (filter[end - 1] == ' ' || filter[end - 1] == '\t' || filter[end - 1] == '\r' ||

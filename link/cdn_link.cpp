@@ -96,9 +96,9 @@ Text ComposeCdnLink(std::string_view base, const CdnLinkParts& parts) {
 Text PlaylistFile(std::string_view name) { return name.empty() ? Text("playlist.m3u8") : Join({name, ".m3u8"}); }
 
 Text LastFolderName(std::string_view path) {
-    // Ends of the path's pieces, scanned by character so that a trail byte is never taken for a separator.
+    // Ends of the path's pieces; the path is UTF-8, whose multi-byte characters hold no separator.
     size_t start = 0, end = 0, pieceStart = 0;
-    for (size_t i = 0; i < path.size(); i += CharLength(path, i)) {
+    for (size_t i = 0; i < path.size(); ++i) {
         if (path[i] == '\\' || path[i] == '/') {
             if (i > pieceStart) start = pieceStart, end = i;
             pieceStart = i + 1;

@@ -42,8 +42,8 @@ Text PlaylistFile(std::string_view name);
 // `keepSlashes`, "/" stays as the path's separator.
 Text PercentEncodePath(std::string_view utf8, bool keepSlashes);
 
-// The last folder name of a path ("D:\out\hls 输出\" gives "hls 输出"); empty for a drive's root or no text.
-// Double-byte characters are scanned as units.
+// The last folder name of a path (UTF-8: "D:\out\hls 输出\" gives "hls 输出"); empty for a drive's root or no
+// text.
 Text LastFolderName(std::string_view path);
 
 // An HTML fragment that plays `link` in current browsers: a <video> with controls, hls.js 1.x from the same CDN

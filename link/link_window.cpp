@@ -93,7 +93,6 @@ private:
 bool IsOtherWindow(HWND hwnd) { return hwnd != g_linkWindow && hwnd != g_owner; }
 
 // A box's text (code page 936) as the UTF-8 a URL carries.
-Text BoxUtf8(HWND box) { return Recode(ReadWindowText(box), CP_ACP, CP_UTF8); }
 
 void LinkWindow::OnCreate() {
     auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(hwnd_, GWLP_HINSTANCE));
@@ -119,9 +118,13 @@ void LinkWindow::OnCreate() {
             style |= BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | WS_TABSTOP;
             break;
         }
-        HWND hwnd = CreateWindowExA(exStyle, cls, row.text, style, row.place.x, row.place.y, row.place.w,
-                                    row.kind == Kind::Combo ? kComboListHeight : row.place.h, hwnd_,
-                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.part)), instance, nullptr);
+        // The boxes are Unicode windows: a folder's name shows whole, whatever the code page holds.
+        int height = row.kind == Kind::Combo ? kComboListHeight : row.place.h;
+        auto menu = reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.part));
+        HWND hwnd = row.kind == Kind::Edit ? CreateWindowExW(exStyle, L"EDIT", Own(row.text).c_str(), style, row.place.x,
+                                                             row.place.y, row.place.w, height, hwnd_, menu, instance, nullptr)
+                                           : CreateWindowExA(exStyle, cls, row.text, style, row.place.x, row.place.y,
+                                                             row.place.w, height, hwnd_, menu, instance, nullptr);
         if (row.kind == Kind::Edit) SendMessageA(hwnd, EM_LIMITTEXT, 0, 0);
         if (row.kind == Kind::Combo)
             for (const char* host : kCdnHosts) SendMessageA(hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(host));
@@ -165,10 +168,10 @@ void LinkWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
 }
 
 void LinkWindow::Fill() {
-    WriteWindowText(Part(LinkPart::编辑框1), start_.user);
-    WriteWindowText(Part(LinkPart::编辑框2), start_.repository);
-    WriteWindowText(Part(LinkPart::编辑框3), start_.directory);
-    WriteWindowText(Part(LinkPart::编辑框4), start_.version);
+    WriteName(Part(LinkPart::编辑框1), start_.user);
+    WriteName(Part(LinkPart::编辑框2), start_.repository);
+    WriteName(Part(LinkPart::编辑框3), start_.directory);
+    WriteName(Part(LinkPart::编辑框4), start_.version);
     WriteWindowText(Part(LinkPart::组合框1), CdnBoxText(start_.cdnBase.empty() ? kDefaultCdnBase : start_.cdnBase));
 }
 
@@ -181,7 +184,7 @@ void LinkWindow::SetStatus(const Text& text) {
 
 std::optional<Text> LinkWindow::Link(Text& base) {
     for (LinkPart box : {LinkPart::编辑框1, LinkPart::编辑框2})
-        if (ReadWindowText(Part(box)).empty()) return std::nullopt;
+        if (ReadName(Part(box)).empty()) return std::nullopt;
     auto typed = CdnBase(ReadWindowText(Part(LinkPart::组合框1)));
     if (!typed) {
         SetStatus("CDN地址无效");
@@ -189,10 +192,10 @@ std::optional<Text> LinkWindow::Link(Text& base) {
     }
     base = *typed;
     if (start_.remember)
-        start_.remember({ReadWindowText(Part(LinkPart::编辑框1)), ReadWindowText(Part(LinkPart::编辑框2)), base});
-    CdnLinkParts parts{BoxUtf8(Part(LinkPart::编辑框1)), BoxUtf8(Part(LinkPart::编辑框2)),
-                       BoxUtf8(Part(LinkPart::编辑框4)), BoxUtf8(Part(LinkPart::编辑框3)),
-                       Recode(PlaylistFile(start_.playlistName), CP_ACP, CP_UTF8)};
+        start_.remember({ReadName(Part(LinkPart::编辑框1)), ReadName(Part(LinkPart::编辑框2)), base});
+    CdnLinkParts parts{ReadName(Part(LinkPart::编辑框1)), ReadName(Part(LinkPart::编辑框2)),
+                       ReadName(Part(LinkPart::编辑框4)), ReadName(Part(LinkPart::编辑框3)),
+                       PlaylistFile(start_.playlistName)};
     return ComposeCdnLink(base, parts);
 }
 
@@ -318,14 +321,14 @@ void OpenLinkWindow(const LinkWindowStart& start) {
 
     MSG msg;
     while (IsWindow(hwnd)) {
-        int got = GetMessageA(&msg, nullptr, 0, 0);
+        int got = GetMessageW(&msg, nullptr, 0, 0);
         if (got <= 0) {
             if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));  // the outer loop must see it too
             break;
         }
         if (HandleWindowKeys(msg)) continue;
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
 }
 

@@ -15,7 +15,7 @@ struct LinkWindowUse {
     Text user, repository, cdnBase;
 };
 
-// What the window opens with (texts in the ANSI code page).
+// What the window opens with (names, UTF-8).
 struct LinkWindowStart {
     HWND owner = nullptr;  // the program's hidden owner window, so that the window has no taskbar button
     Text user, repository, directory, version;

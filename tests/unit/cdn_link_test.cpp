@@ -114,7 +114,7 @@ TEST(LastFolderName, TheLastPieceOfAPath) {
     } cases[] = {
         {"D:\\out\\hls", "hls"},       {"D:\\out\\hls 输出\\", "hls 输出"}, {"D:\\", ""},
         {"D:", ""},                    {"", ""},                            {"hls", "hls"},
-        {"D:\\a/b", "b"},              {"D:\\\xB1\x5C", "\xB1\x5C"},         // a trail byte 0x5C is no separator
+        {"D:\\a/b", "b"},              {u8"D:\\旅行🎉\\AC⧸DC", u8"AC⧸DC"},
     };
     for (const Case& c : cases) EXPECT_EQ(LastFolderName(c.path), c.name) << c.path;
 }

@@ -73,22 +73,24 @@ TEST(NewestAppFolder, TheHighestVersion) {
 TEST(PublishSteps, StageCommitWhenChangedPush) {
     EXPECT_EQ(GlobLiteral("clip"), "clip");
     EXPECT_EQ(GlobLiteral("a[1]*?.m3u8"), "a[[]1][*][?].m3u8");
-    EXPECT_EQ(GlobLiteral("视频 名"), "视频 名");
+    // Names are UTF-8, an emoji's bytes included.
+    const Text video = u8"旅行🎉 名", repo = u8"D:\\repo\\视频🎬\\hls";
+    EXPECT_EQ(GlobLiteral(video), video);
 
-    auto steps = PublishSteps("C:\\Git\\cmd\\git.exe", "D:\\repo\\videos\\hls", "playlist.m3u8", "视频 名");
+    auto steps = PublishSteps("C:\\Git\\cmd\\git.exe", repo, "playlist.m3u8", video);
     ASSERT_TRUE(steps);
     ASSERT_EQ(steps->size(), 4u);
-    const Text paths = " -- playlist.m3u8 \"视频 名[0-9][0-9][0-9].ts\"";
+    const Text paths = " -- playlist.m3u8 \"" + video + "[0-9][0-9][0-9].ts\"";
     const Text expected[] = {
         "-c core.quotepath=false add -A -f" + paths,
         "-c core.quotepath=false diff --cached --quiet" + paths,
-        "-c core.quotepath=false commit -m \"发布 视频 名\"" + paths,
+        "-c core.quotepath=false commit -m \"" + Text(u8"发布 ") + video + "\"" + paths,
         "-c core.quotepath=false push origin HEAD",
     };
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ((*steps)[i].program, "C:\\Git\\cmd\\git.exe");
         EXPECT_EQ((*steps)[i].arguments, expected[i]);
-        EXPECT_EQ((*steps)[i].shown, "D:\\repo\\videos\\hls>git " + expected[i]);
+        EXPECT_EQ((*steps)[i].shown, repo + ">git " + expected[i]);
     }
     // Nothing staged changed: no commit, but still the push; changes: the commit.
     EXPECT_EQ(NextStep(*steps, 1, 0).next, std::optional<size_t>(3));
@@ -99,8 +101,8 @@ TEST(PublishSteps, StageCommitWhenChangedPush) {
     // A plain name is quoted in the message all the same: its blank is the message's.
     auto plain = PublishSteps("git.exe", "D:\\r", "index.m3u8", "clip");
     ASSERT_TRUE(plain);
-    EXPECT_EQ((*plain)[2].arguments,
-              "-c core.quotepath=false commit -m \"发布 clip\" -- index.m3u8 clip[0-9][0-9][0-9].ts");
+    const Text message = u8"-c core.quotepath=false commit -m \"发布 clip\" -- index.m3u8 clip[0-9][0-9][0-9].ts";
+    EXPECT_EQ((*plain)[2].arguments, message);
     EXPECT_EQ(PublishSteps("git.exe", "D:\\r", "playlist.m3u8", "a\"b"), std::nullopt);
     // Names cmd.exe would treat specially are quoted, as in the jobs.
     EXPECT_EQ((*PublishSteps("git.exe", "D:\\r", "p&q.m3u8", "v"))[0].arguments,

@@ -62,3 +62,39 @@ TEST(StartErrorReason, TheSystemsTextTidiedWithTheProgramNamed) {
     };
     for (const Case& c : cases) EXPECT_EQ(StartErrorReason(c.code, c.system, "C:\\f\\ffmpeg.exe"), c.reason) << c.code;
 }
+
+// From MAX_PATH (260 units) on, a full path needs the "\\?\" form to reach the file functions.
+TEST(LongPathForm, FromMaxPathOn) {
+    std::u16string folder = u"C:\\v\\";
+    std::u16string short259 = folder + std::u16string(259 - folder.size(), u'a');
+    std::u16string long260 = folder + std::u16string(260 - folder.size(), u'a');
+    struct Case {
+        std::u16string path, form;
+    } cases[] = {
+        {short259, short259},
+        {long260, u"\\\\?\\" + long260},
+        {u"C:/v/" + std::u16string(300, u'b'), u"\\\\?\\C:\\v\\" + std::u16string(300, u'b')},
+        {u"\\\\host\\share\\" + std::u16string(300, u'c'), u"\\\\?\\UNC\\host\\share\\" + std::u16string(300, u'c')},
+        {u"relative\\" + std::u16string(300, u'd'), u"relative\\" + std::u16string(300, u'd')},
+        {u"\\\\?\\C:\\" + std::u16string(300, u'e'), u"\\\\?\\C:\\" + std::u16string(300, u'e')},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LongPathForm(c.path), c.form) << c.path.size();
+}
+
+// A UTF-8 name kept in a file of another code page: printable ASCII stays readable, the rest is escaped.
+TEST(EscapeNonAscii, RoundTripsEveryByte) {
+    struct Case {
+        Text text, escaped;
+    } cases[] = {
+        {"C:\\ffmpeg\\bin", "C:\\ffmpeg\\bin"},
+        {u8"D:\\旅行🎉", "D:\\%E6%97%85%E8%A1%8C%F0%9F%8E%89"},
+        {"100%", "100%25"},
+        {"a\tb", "a%09b"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EscapeNonAscii(c.text), c.escaped);
+        EXPECT_EQ(UnescapeNonAscii(c.escaped), c.text);
+    }
+    EXPECT_EQ(UnescapeNonAscii("50% off %zz %4"), "50% off %zz %4");  // no pair of hex digits: kept
+}

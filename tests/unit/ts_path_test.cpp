@@ -27,12 +27,13 @@ const OpenCase kOpenCases[] = {
     {"D:\\v\\movie.avi", "D:\\v\\movie.avi", {"movie", "avi"}},
     {"D:\\v\\name.", "D:\\v\\name.", {"name"}},
     {"", "", {}},
-    // 0xB5 0x6D is one double-byte character whose trail byte is "m": "mp4" must not match inside it.
-    {"D:\\v\\\xB5mp4.mp4", "D:\\v\\\xB5mp4.ts", {"\xB5mp4", "ts"}},
-    {"D:\\v\\\xB5\xB5mp4.mp4", "D:\\v\\\xB5\xB5ts.ts", {"\xB5\xB5ts", "ts"}},
-    // A trail byte 0x5C looks like a backslash but does not end the folder part.
-    {"D:\\\xD5\\mp4.mp4", "D:\\\xD5\\ts.ts", {"\xD5\\ts", "ts"}},
-    {"C:\\视频 文件\\测试 片.mp4", "C:\\视频 文件\\测试 片.ts", {"测试 片", "ts"}},
+    // Names are UTF-8, whatever the system's code page holds: CJK, an emoji (a surrogate pair in UTF-16), Hangul,
+    // and the "⧸" (U+29F8) that video downloaders put for a "/" of a title.
+    {u8"C:\\视频 文件\\测试 片.mp4", u8"C:\\视频 文件\\测试 片.ts", {u8"测试 片", "ts"}},
+    {u8"D:\\下载🎬\\旅行🎉 vlog.mp4", u8"D:\\下载🎬\\旅行🎉 vlog.ts", {u8"旅行🎉 vlog", "ts"}},
+    {u8"D:\\v\\🎉mp4.mp4", u8"D:\\v\\🎉ts.ts", {u8"🎉ts", "ts"}},
+    {u8"D:\\v\\여행 영상.MP4", u8"D:\\v\\여행 영상.ts", {u8"여행 영상", "ts"}},
+    {u8"D:\\v\\AC⧸DC live.mp4", u8"D:\\v\\AC⧸DC live.ts", {u8"AC⧸DC live", "ts"}},
 };
 
 }  // namespace
@@ -44,7 +45,9 @@ TEST(DeriveTsPath, KeepsTheFolderAndNeverTheInput) {
 TEST(SplitTsFileName, SplitsTheFileNamePartAtDots) {
     for (const OpenCase& c : kOpenCases) EXPECT_EQ(SplitTsFileName(c.ts), c.pieces) << "ts " << c.ts;
     EXPECT_EQ(SplitTsFileName("a..b"), (TextList{"a", "", "b"}));
-    EXPECT_EQ(SplitTsFileName("\xB5.x.y"), (TextList{"\xB5.x", "y"}));  // 0xB5 0x2E is one character
+    // (Names outside the system's code page go into variables: an assertion quotes its source in that code page.)
+    const Text trip = u8"旅行🎉", tripPath = u8"D:\\v.w\\旅行🎉.x.y";
+    EXPECT_EQ(SplitTsFileName(tripPath), (TextList{trip, "x", "y"}));
 }
 
 TEST(FileNameStart, FollowsPathFindFileName) {
@@ -59,7 +62,9 @@ TEST(SamePathText, IgnoresAsciiCaseOnly) {
     EXPECT_TRUE(SamePathText("D:\\v\\X.MP4", "d:\\V\\x.mp4"));
     EXPECT_FALSE(SamePathText("D:\\v\\X.MP4", "D:\\v\\X.ts"));
     EXPECT_FALSE(SamePathText("a", "ab"));
-    EXPECT_FALSE(SamePathText("\xB5\x41", "\xB5\x61"));  // a trail byte is not a letter
+    const Text upper = u8"D:\\旅行🎉\\A.mp4", lower = u8"d:\\旅行🎉\\a.MP4", umlaut = u8"Ä", small = u8"ä";
+    EXPECT_TRUE(SamePathText(upper, lower));
+    EXPECT_FALSE(SamePathText(umlaut, small));  // ASCII letters alone
 }
 
 TEST(BuildOpenFilter, MakesTheNulSeparatedList) {
@@ -70,8 +75,25 @@ TEST(BuildOpenFilter, MakesTheNulSeparatedList) {
     EXPECT_EQ(BuildOpenFilter("\xB5|x|y"), "\xB5|x\0y\0\0"s);  // 0xB5 0x7C is one character
 }
 
-// ffmpeg writes beside the TS under a name "2.切片" never takes, also for a name holding double-byte characters.
+// ffmpeg writes beside the TS under a name "2.切片" never takes.
 TEST(TsPartPath, BesideTheTs) {
     EXPECT_EQ(TsPartPath("D:\\v\\movie.ts"), "D:\\v\\movie.ts.part");
-    EXPECT_EQ(TsPartPath("D:\\视频\\测试 片.ts"), "D:\\视频\\测试 片.ts.part");
+    const Text ts = u8"D:\\视频\\旅行🎉.ts", part = u8"D:\\视频\\旅行🎉.ts.part";
+    EXPECT_EQ(TsPartPath(ts), part);
+}
+
+// Windows takes a name of up to 255 UTF-16 units and, with the "\\?\" prefix, a path far past MAX_PATH: nothing is
+// cut, least of all in the middle of an emoji.
+TEST(DeriveTsPath, LongNamesAndPathsStayWhole) {
+    Text emoji = u8"🎉";  // two UTF-16 units, four UTF-8 bytes
+    Text name;
+    for (int i = 0; i < 125; ++i) name += emoji;  // 250 units, and ".mp4": a name of 254 units
+    Text folder = "D:";
+    while (folder.size() < 300) folder += u8"\\文件夹";
+    Text mp4 = folder + "\\" + name + ".mp4";
+    Text ts = folder + "\\" + name + ".ts";
+    EXPECT_EQ(DeriveTsPath(mp4), ts);
+    EXPECT_EQ(SplitTsFileName(ts), (TextList{name, "ts"}));
+    EXPECT_EQ(TsPartPath(ts), ts + ".part");
+    EXPECT_EQ(FileNameStart(mp4), folder.size() + 1);
 }
