@@ -186,7 +186,8 @@ JobVerdict JudgeJob(const Job& job, const RunOutcome& outcome, const RunTimes& t
         JudgeSegments(outputs, times, verdict);
     }
     bool ffmpegJob = outputs.kind == JobOutputs::Kind::Ts || outputs.kind == JobOutputs::Kind::Segments;
-    if (verdict.phase != RunPhase::Done) {
+    // A failure the checks have named already (a file cut short, a segment missing) needs no second line.
+    if (verdict.phase != RunPhase::Done && verdict.notes.empty()) {
         Text said = FromUtf16(output, CP_UTF8);  // the English the advice reads
         auto advice = ffmpegJob ? FfmpegAdvice(said, DiskFull(OutputFolder(outputs))) : PublishAdvice(said);
         if (advice) verdict.notes.push_back(ToUtf16(*advice, CP_ACP));

@@ -27,9 +27,9 @@ struct JobVerdict {
 // MP4's duration (the TS's when the MP4's is not known). ExitCode when the program exited with another code;
 // Failed when none ran or the result is not whole. A TS job that ended well gives its temporary file the TS
 // path here (a failure to do so fails the job); one that did not, and a segmentation that did not, remove what
-// they wrote. A failed ffmpeg run gets a line in Chinese when its output names one of ffmpeg's usual causes. A
-// segmentation that ended well sums up its segments and gives the notice for segments the CDN will not serve
-// or that came out uneven.
+// they wrote. A failed ffmpeg run that the checks did not explain gets a line in Chinese when its output names
+// one of ffmpeg's usual causes. A segmentation that ended well sums up its segments and gives the notice for
+// segments the CDN will not serve or that came out uneven.
 // A publication is Done when every step went well; else ExitCode with git's code, and a line of advice when
 // `output` (the run box's text) shows one of the usual causes.
 JobVerdict JudgeJob(const Job& job, const RunOutcome& outcome, const RunTimes& times, std::u16string_view output);

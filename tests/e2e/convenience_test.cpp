@@ -70,7 +70,7 @@ TEST(Convenience, AnythingElseDroppedIsRefused) {
     } cases[] = {
         {"a text file", {txt}, kRefused},
         {"two files", {mp4, mp4}, kRefused},
-        {"a name 936 cannot hold", {Paths().root + "\\drop-other\\caf?.mp4"}, "文件名含有系统代码页无法表示的字符"},
+        {"a file that is not there", {Paths().root + "\\drop-other\\gone.mp4"}, kRefused},
     };
     Torvane app("drop-other-app");
     app.Start();

@@ -1,5 +1,6 @@
 // Stands in for ffmpeg.exe in the end-to-end tests. It records how it was started to calls.log beside itself
-// (one block per run: the raw command line, each argument, the working folder) and then follows script.txt
+// (one block per run: the raw command line, each argument in the ANSI code page and again in UTF-8 as the wide
+// command line has it, the working folder) and then follows script.txt
 // beside itself. Asked only to describe a file ("-hide_banner -i <file>", as Torvane asks before "1.TS"), it
 // records the call to probes.log instead and follows probe.txt, or, when there is none, describes an H.264
 // video with AAC sound as ffmpeg 4.1 does and exits with 1. Asked for its filters ("-hide_banner -filters"), it
@@ -20,6 +21,7 @@
 // Each block of calls.log and probes.log also names the program that started the fake ("parent").
 #include <windows.h>
 
+#include <shellapi.h>
 #include <tlhelp32.h>
 
 #include <cstdio>
@@ -31,6 +33,13 @@
 #include "tests/e2e/flood.h"
 
 namespace {
+
+std::wstring Wide(const std::string& ansi) {
+    int n = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
+    std::wstring out(n > 0 ? n - 1 : 0, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, out.data(), n);
+    return out;
+}
 
 std::string Beside(const char* name) {
     char path[MAX_PATH];
@@ -83,12 +92,25 @@ const char kFilters[] = "Filters:\r\n  T.. = Timeline support\r\n"
                         " ... tonemap           V->V       Conversion to/from different dynamic ranges.\r\n"
                         " ..C zscale            V->V       Apply resizing, colorspace and bit depth conversion.\r\n";
 
+// An argument in UTF-8, as the wide command line has it: a name the ANSI code page cannot hold shows whole.
+std::string Utf8(const wchar_t* wide) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? n - 1 : 0, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, out.data(), n, nullptr, nullptr);
+    return out;
+}
+
 int main(int argc, char** argv) {
+    // The files it writes are named by the wide arguments, which hold every name whole.
+    int wideCount = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &wideCount);
+    if (wideCount != argc) wide = nullptr;
     bool probe = argc == 4 && std::string(argv[1]) == "-hide_banner" && std::string(argv[2]) == "-i";
     bool filters = argc == 3 && std::string(argv[1]) == "-hide_banner" && std::string(argv[2]) == "-filters";
     std::string record = "call\n";
     record += std::string("line ") + GetCommandLineA() + "\n";
     for (int i = 1; i < argc; ++i) record += std::string("arg ") + argv[i] + "\n";
+    for (int i = 1; wide && i < argc; ++i) record += "wide " + Utf8(wide[i]) + "\n";
     char cwd[MAX_PATH] = {};
     GetCurrentDirectoryA(MAX_PATH, cwd);
     record += std::string("cwd ") + cwd + "\nparent " + ParentName() + "\nend\n";
@@ -151,28 +173,28 @@ int main(int argc, char** argv) {
                 if (i < n) Sleep(static_cast<DWORD>(ms));
             }
         } else if (verb == "copy-last" && argc > 1) {
-            CopyFileA(Beside(rest.c_str()).c_str(), argv[argc - 1], FALSE);
+            CopyFileW(Wide(Beside(rest.c_str())).c_str(), wide ? wide[argc - 1] : Wide(argv[argc - 1]).c_str(), FALSE);
         } else if ((verb == "segments" || verb == "sized-segments") && argc > 1) {
             int n = 0;
             char file[MAX_PATH] = {};
             std::sscanf(rest.c_str(), "%d %259s", &n, file);
-            std::string pattern = argv[argc - 1];
-            size_t at = pattern.find("%03d");
-            for (int i = 0; i < n && at != std::string::npos; ++i) {
-                char number[8];
-                std::snprintf(number, sizeof number, "%03d", i);
-                std::string target = pattern.substr(0, at) + number + pattern.substr(at + 4);
+            std::wstring pattern = wide ? wide[argc - 1] : Wide(argv[argc - 1]);
+            size_t at = pattern.find(L"%03d");
+            for (int i = 0; i < n && at != std::wstring::npos; ++i) {
+                wchar_t number[8];
+                swprintf(number, 8, L"%03d", i);
+                std::wstring target = pattern.substr(0, at) + number + pattern.substr(at + 4);
                 if (verb == "segments") {
                     // Written now, as ffmpeg writes them: a copy would keep the time of the file it copies.
-                    CopyFileA(Beside(file).c_str(), target.c_str(), FALSE);
-                    HANDLE h = CreateFileA(target.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+                    CopyFileW(Wide(Beside(file)).c_str(), target.c_str(), FALSE);
+                    HANDLE h = CreateFileW(target.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
                     FILETIME now;
                     GetSystemTimeAsFileTime(&now);
                     SetFileTime(h, nullptr, nullptr, &now);
                     CloseHandle(h);
                     continue;
                 }
-                HANDLE h = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+                HANDLE h = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
                 LARGE_INTEGER size;
                 size.QuadPart = std::atoll(file);
                 SetFilePointerEx(h, size, nullptr, FILE_BEGIN);
@@ -183,7 +205,9 @@ int main(int argc, char** argv) {
             size_t space2 = rest.find(' ');
             std::string flag = rest.substr(0, space2);
             for (int i = 1; i + 1 < argc; ++i)
-                if (flag == argv[i]) CopyFileA(Beside(rest.substr(space2 + 1).c_str()).c_str(), argv[i + 1], FALSE);
+                if (flag == argv[i])
+                    CopyFileW(Wide(Beside(rest.substr(space2 + 1).c_str())).c_str(),
+                              wide ? wide[i + 1] : Wide(argv[i + 1]).c_str(), FALSE);
         } else if (verb == "exit") {
             return std::atoi(rest.c_str());
         }

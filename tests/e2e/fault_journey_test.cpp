@@ -91,10 +91,10 @@ TEST(FaultJourney, TorvaneEndedInTheMiddleOfATsLeavesNothingThatPassesForWhole) 
     EXPECT_FALSE(PathExists(out + "\\long000.ts"));
 
     // Made again, whole, the TS takes its name and is cut.
-    again.Press(MainPart::生成TS);
+    again.PressForRun(MainPart::生成TS);
     EXPECT_EQ(again.WaitRunEnded(120000), "运行框（完成）") << again.Text(MainPart::运行命令框);
     EXPECT_FALSE(PathExists(ts + ".part"));
-    again.Press(MainPart::生成切片);
+    again.PressForRun(MainPart::生成切片);
     EXPECT_EQ(again.WaitRunEnded(120000), "运行框（完成）") << again.Text(MainPart::运行命令框);
     EXPECT_TRUE(again.TakeNotices(500).empty());
 }

@@ -114,7 +114,7 @@ TEST(Faults, TheSegmentationIsJudgedAgainstTheMp4) {
     EXPECT_FALSE(PathExists(p.out + "\\clip000.ts"));
 
     DeleteFileA(p.mp4.c_str());
-    app.Press(MainPart::生成切片);
+    app.PressForRun(MainPart::生成切片);
     EXPECT_EQ(app.WaitRunEnded(), "运行框（完成）") << app.Text(MainPart::运行命令框);
     EXPECT_EQ(FakeProbes(p.fake).size(), 1u);
     EXPECT_TRUE(PathExists(p.out + "\\clip000.ts"));

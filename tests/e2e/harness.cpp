@@ -87,26 +87,29 @@ const TestPaths& Paths() {
     return paths;
 }
 
-static void RemoveTree(const std::string& path) {
-    WIN32_FIND_DATAA data;
-    HANDLE h = FindFirstFileA((path + "\\*").c_str(), &data);
+// By wide names, so that a file whose name the ANSI code page cannot hold goes too.
+static void RemoveTree(const std::wstring& path) {
+    WIN32_FIND_DATAW data;
+    HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &data);
     if (h != INVALID_HANDLE_VALUE) {
         do {
-            std::string name = data.cFileName;
-            if (name == "." || name == "..") continue;
-            std::string child = path + "\\" + name;
+            std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..") continue;
+            std::wstring child = path + L"\\" + name;
             if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 RemoveTree(child);
             } else {
                 // Git keeps its objects read-only.
-                SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileA(child.c_str());
+                SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(child.c_str());
             }
-        } while (FindNextFileA(h, &data));
+        } while (FindNextFileW(h, &data));
         FindClose(h);
     }
-    RemoveDirectoryA(path.c_str());
+    RemoveDirectoryW(path.c_str());
 }
+
+static void RemoveTree(const std::string& path) { RemoveTree(FromUtf8(Recode(path, CP_ACP, CP_UTF8))); }
 
 void RemoveFolder(const std::string& path) { RemoveTree(path); }
 
@@ -208,6 +211,10 @@ void SetWindowTextRemote(HWND hwnd, const std::string& text) {
     SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+void SetWindowTextRemote(HWND hwnd, const std::wstring& text) {
+    SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
 void Click(HWND button) { PostMessageA(button, BM_CLICK, 0, 0); }
 
 void TypeChars(HWND box, const std::string& text) {
@@ -269,7 +276,10 @@ POINT ScreenCenter(HWND hwnd) {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
-void DropFiles(DWORD pid, POINT screen, const std::vector<std::string>& names) {
+namespace {
+
+// The DROPFILES block Explorer hands over: the header, then the names, each ended by a NUL, and one NUL more.
+void DropBlock(DWORD pid, POINT screen, bool wide, const std::string& names) {
     HWND target = WindowFromPoint(screen);
     while (target && !(GetWindowLongA(target, GWL_EXSTYLE) & WS_EX_ACCEPTFILES)) target = GetParent(target);
     ASSERT_NE(target, nullptr) << "no window accepts files there";
@@ -280,13 +290,27 @@ void DropFiles(DWORD pid, POINT screen, const std::vector<std::string>& names) {
     header.pFiles = sizeof(DROPFILES);
     header.pt = at;
     header.fNC = FALSE;
-    header.fWide = FALSE;
+    header.fWide = wide;
     memcpy(block.data(), &header, sizeof header);
-    for (const std::string& name : names) block += name + '\0';
-    block += '\0';
+    block += names;
     void* remote = CopyIntoProcess(pid, block.data(), block.size());
     ASSERT_NE(remote, nullptr);
     PostMessageA(target, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
+}
+
+}  // namespace
+
+void DropFiles(DWORD pid, POINT screen, const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) list += name + '\0';
+    DropBlock(pid, screen, false, list + '\0');
+}
+
+void DropFiles(DWORD pid, POINT screen, const std::vector<std::wstring>& names) {
+    std::wstring list;
+    for (const std::wstring& name : names) list += name + L'\0';
+    list += L'\0';
+    DropBlock(pid, screen, true, std::string(reinterpret_cast<const char*>(list.data()), list.size() * sizeof(wchar_t)));
 }
 
 ProgramResult RunProgram(const std::string& commandLine, const std::string& folder) {
@@ -328,6 +352,20 @@ std::string Recode(const std::string& text, UINT from, UINT to) {
                                                         wide.data(), static_cast<int>(wide.size()))));
     std::string out(wide.size() * 4, '\0');
     out.resize(static_cast<size_t>(WideCharToMultiByte(to, 0, wide.data(), static_cast<int>(wide.size()), out.data(),
+                                                       static_cast<int>(out.size()), nullptr, nullptr)));
+    return out;
+}
+
+std::wstring FromUtf8(const std::string& text) {
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(static_cast<size_t>(
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), static_cast<int>(wide.size()))));
+    return wide;
+}
+
+std::string ToUtf8(const std::wstring& text) {
+    std::string out(text.size() * 4, '\0');
+    out.resize(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(),
                                                        static_cast<int>(out.size()), nullptr, nullptr)));
     return out;
 }
@@ -427,6 +465,7 @@ static std::vector<FakeCall> ReadCalls(const std::string& log) {
         else if (calls.empty()) continue;
         else if (line.rfind("line ", 0) == 0) calls.back().line = line.substr(5);
         else if (line.rfind("arg ", 0) == 0) calls.back().args.push_back(line.substr(4));
+        else if (line.rfind("wide ", 0) == 0) calls.back().wideArgs.push_back(FromUtf8(line.substr(5)));
         else if (line.rfind("cwd ", 0) == 0) calls.back().cwd = line.substr(4);
         else if (line.rfind("parent ", 0) == 0) calls.back().parent = line.substr(7);
     }
@@ -607,6 +646,14 @@ void ChooseLastMenuItem(HWND popup) {
 }
 
 std::optional<std::string> Torvane::OpenMp4(const std::string& path) {
+    return OpenThrough(path.empty(), [&](HWND edit) { SetWindowTextRemote(edit, path); });
+}
+
+std::optional<std::string> Torvane::OpenMp4(const std::wstring& path) {
+    return OpenThrough(path.empty(), [&](HWND edit) { SetWindowTextRemote(edit, path); });
+}
+
+std::optional<std::string> Torvane::OpenThrough(bool cancel, const std::function<void(HWND)>& type) {
     Press(MainPart::打开文件);
     HWND dialog = WaitWindow("#32770", nullptr, 15000);
     if (!dialog) return std::nullopt;
@@ -626,11 +673,11 @@ std::optional<std::string> Torvane::OpenMp4(const std::string& path) {
     if (!edit) return std::nullopt;
     std::string before;
     WaitFor([&] { return !(before = WindowText(edit)).empty(); }, 1000);
-    if (path.empty()) {
+    if (cancel) {
         CancelBox(dialog);
         return before;
     }
-    SetWindowTextRemote(edit, path);
+    type(edit);
     PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
     if (!WaitFor([&] { return !IsWindow(dialog); }, 10000)) return std::nullopt;
     return before;

@@ -30,7 +30,7 @@ const TestPaths& Paths();
 
 // A new, empty folder under the scratch root.
 std::string FreshFolder(const std::string& name);
-// Removes a folder and all it holds.
+// Removes a folder and all it holds, whatever their names.
 void RemoveFolder(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 std::string ReadFileBytes(const std::string& path);
@@ -48,6 +48,7 @@ void SetClipboardText(const std::string& text);
 std::string WindowText(HWND hwnd);
 std::wstring WindowTextW(HWND hwnd);  // the text as a Unicode window holds it
 void SetWindowTextRemote(HWND hwnd, const std::string& text);
+void SetWindowTextRemote(HWND hwnd, const std::wstring& text);
 void Click(HWND button);                       // posted BM_CLICK: the handler may open a modal box
 void TypeChars(HWND box, const std::string& text);  // one WM_CHAR per byte
 void PressKey(HWND target, WORD vk);           // a posted key press, as the focused component gets it
@@ -69,6 +70,7 @@ void* CopyIntoProcess(DWORD pid, const void* data, size_t size);
 // program's memory (a block of the driver's own would name nothing there) and WM_DROPFILES goes to the window
 // under the point that accepts files.
 void DropFiles(DWORD pid, POINT screen, const std::vector<std::string>& names);
+void DropFiles(DWORD pid, POINT screen, const std::vector<std::wstring>& names);  // as Explorer does, in UTF-16
 
 // pz.ini as Torvane writes it at close into a folder that had none.
 inline std::string SavedIni(const std::string& ffmpegFolder, const std::string& outputFolder = "",
@@ -92,6 +94,10 @@ ProgramResult RunProgram(const std::string& commandLine, const std::string& fold
 // A text in code page `to` that was in code page `from` (936, CP_UTF8 ...).
 std::string Recode(const std::string& text, UINT from, UINT to);
 
+// UTF-8 and UTF-16, for names the ANSI code page cannot hold.
+std::wstring FromUtf8(const std::string& text);
+std::string ToUtf8(const std::wstring& text);
+
 // A Windows path as Linux sees it.
 std::string UnixPath(const std::string& path);
 // Runs a Linux shell command (as Wine lets a Windows program do) and waits until it has ended.
@@ -112,7 +118,8 @@ std::string CdnBase();
 std::string FakeFfmpegFolder(const std::string& name, const std::string& script);
 struct FakeCall {
     std::string line;
-    std::vector<std::string> args;
+    std::vector<std::string> args;       // in the ANSI code page, as a program that reads narrow arguments has them
+    std::vector<std::wstring> wideArgs;  // whole, as ffmpeg has them
     std::string cwd;
     std::string parent;  // the program that started it
 };
@@ -138,6 +145,12 @@ public:
     std::string Text(MainPart part) const { return WindowText(Part(part)); }
     void SetText(MainPart part, const std::string& text) { SetWindowTextRemote(Part(part), text); }
     void Press(MainPart part) { Click(Part(part)); }
+    // Presses a job's button with the run box's caption set back to idle first, so that WaitRunEnded waits for
+    // the end of this run rather than reading the last one's.
+    void PressForRun(MainPart part) {
+        SetWindowTextRemote(Part(MainPart::分组框5), std::string("运行框"));
+        Press(part);
+    }
 
     // Top-level windows of the process: a box by caption, or by class.
     HWND FindWindowOf(const char* cls, const char* caption) const;
@@ -157,6 +170,7 @@ public:
     // 打开文件 with the Open dialog: the dialog's file-name box is given `path` and OK is pressed. Returns what
     // the box held when the dialog opened.
     std::optional<std::string> OpenMp4(const std::string& path);
+    std::optional<std::string> OpenMp4(const std::wstring& path);
     // The folder browser of 加载 or 选择目录, confirmed on `path` (or cancelled when it is empty).
     bool ChooseFolder(MainPart button, const std::string& path);
     // Waits until every interpreter this Torvane started has ended.
@@ -183,6 +197,7 @@ public:
 
 private:
     static DWORD WINAPI DebugLoop(void* self);
+    std::optional<std::string> OpenThrough(bool cancel, const std::function<void(HWND)>& type);
 
     std::string folder_;
     HANDLE process_ = nullptr;

@@ -271,7 +271,7 @@ TEST(MediaJourney, EveryKindBecomesAStreamThatPlays) {
         }
         std::string out = FreshFolder(std::string("media-journey-out-") + c.kind);
         app.SetText(MainPart::保存目录, out);
-        app.Press(MainPart::生成切片);
+        app.PressForRun(MainPart::生成切片);
         EXPECT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
         EXPECT_TRUE(app.TakeNotices(500).empty());
     }
@@ -330,7 +330,7 @@ TEST(HdrJourney, HlgAndPqBecomeSdrThatKeepsItsColours) {
         EXPECT_EQ(ClipboardText().find("tonemap=tonemap=mobius") != std::string::npos, c.toneMapped) << ClipboardText();
         std::string out = FreshFolder(std::string("hdr-journey-out-") + c.kind);
         app.SetText(MainPart::保存目录, out);
-        app.Press(MainPart::生成切片);
+        app.PressForRun(MainPart::生成切片);
         EXPECT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
         EXPECT_TRUE(app.TakeNotices(500).empty());
     }

@@ -441,3 +441,64 @@ TEST(PublishJourney, FromAnMp4ToALinkThatPlays) {
     app.Close();
     EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
 }
+
+// A video named with an emoji, cut into a folder named with one, in a clone whose own path holds one: the pushed
+// tree holds the names as they are, the link encodes them as a browser asks for them, and 检查链接 finds every
+// segment through it; check_PublishJourney.sh plays it.
+TEST(PublishJourney, NamesTheCodePageCannotHold) {
+    if (Paths().realFfmpegFolder.empty() || !PathExists(Paths().realFfmpegFolder + "\\ffmpeg.exe"))
+        GTEST_SKIP() << "no Windows ffmpeg in the build's cache";
+    auto wide = [](const std::string& ansi) { return FromUtf8(Recode(ansi, CP_ACP, CP_UTF8)); };
+    Repository repo = MakeRepository("alice", "names", "publish-names-repo");
+    std::wstring clone = wide(FreshFolder("publish-names")) + L"\\\u514B\u9686\U0001F389";  // 克隆🎉
+    ASSERT_TRUE(MoveFileW(wide(repo.work).c_str(), clone.c_str()));
+    std::wstring out = clone + L"\\\u89C6\u9891\U0001F3AC";  // 视频🎬
+    CreateDirectoryW(out.c_str(), nullptr);
+    const std::wstring video = L"\u65C5\u884C\U0001F389 vlog";  // 旅行🎉 vlog
+    std::wstring mp4 = wide(FreshFolder("publish-names-video")) + L"\\" + video + L".mp4";
+    ASSERT_TRUE(CopyFileW(wide(Paths().fixtures + "\\clip.mp4").c_str(), mp4.c_str(), FALSE));
+    std::string base = CdnBase();
+
+    Torvane app("app-publish-names", "[PEIZHI]\r\nCDN地址=" + base + "\r\n");
+    Prepare(app, "", "");
+    SetWindowTextRemote(app.Part(MainPart::保存目录), out);
+    app.SetText(MainPart::程序目录, Paths().realFfmpegFolder);
+    app.SetText(MainPart::切片时间, "4");
+    ASSERT_TRUE(app.OpenMp4(mp4));
+    EXPECT_EQ(WindowTextW(app.Part(MainPart::视频名称)), video);
+    app.Press(MainPart::生成TS);
+    ASSERT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << ToUtf8(WindowTextW(app.Part(MainPart::运行命令框)));
+    app.PressForRun(MainPart::生成切片);
+    ASSERT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << ToUtf8(WindowTextW(app.Part(MainPart::运行命令框)));
+
+    Publish(app);
+    ASSERT_TRUE(WaitFor([&] { return app.RunCaption().find("运行中") != std::string::npos; }, 30000));
+    HWND link = app.WaitWindow(torvane::kLinkWindowClass, nullptr, 120000);
+    ASSERT_NE(link, nullptr) << ToUtf8(WindowTextW(app.Part(MainPart::运行命令框)));
+    EXPECT_EQ(app.RunCaption(), "运行框（完成）");
+
+    // git's output names the files in their own characters in the run box; the commit holds them as they are.
+    std::wstring box = WindowTextW(app.Part(MainPart::运行命令框));
+    EXPECT_NE(box.find(L"\u89C6\u9891\U0001F3AC/" + video + L"000.ts"), std::wstring::npos) << ToUtf8(box);
+    std::string commit = Head(repo.bare);
+    std::vector<std::string> changes = Changes(repo.bare, commit);
+    ASSERT_GE(changes.size(), 6u);
+    std::string folder = ToUtf8(L"\u89C6\u9891\U0001F3AC/");
+    EXPECT_NE(std::find(changes.begin(), changes.end(), "A\t" + folder + "playlist.m3u8"), changes.end());
+    EXPECT_NE(std::find(changes.begin(), changes.end(), "A\t" + folder + ToUtf8(video) + "000.ts"), changes.end());
+    for (const std::string& c : changes) EXPECT_EQ(c.rfind("A\t" + folder, 0), 0u) << c;
+
+    const std::string url = base + "/gh/alice/names@" + commit + "/%E8%A7%86%E9%A2%91%F0%9F%8E%AC/playlist.m3u8";
+    EXPECT_EQ(ClipboardText(), url);
+    EXPECT_EQ(WindowTextW(GetDlgItem(link, static_cast<int>(LinkPart::编辑框3))), L"\u89C6\u9891\U0001F3AC");
+    Click(GetDlgItem(link, static_cast<int>(LinkPart::按钮2)));
+    HWND status = GetDlgItem(link, static_cast<int>(LinkPart::透明标签4));
+    EXPECT_TRUE(WaitFor([&] {
+        return WindowText(status) == "链接可用：播放列表和 " + std::to_string(changes.size() - 1) + " 个切片均可访问";
+    }, 60000)) << WindowText(status);
+    WriteFileBytes(Paths().root + "\\publish-link-names.txt", url);
+    PostMessageA(link, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(link); }));
+    app.Close();
+    EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+}

@@ -113,3 +113,42 @@ TEST(ExpandsVariable, OnlyADefinedVariableBetweenTwoPercents) {
     };
     for (const Case& c : cases) EXPECT_EQ(ExpandsVariable(c.line, defined), c.expands) << c.line;
 }
+
+// Names the system's code page cannot hold (an emoji, Hangul, the "⧸" of downloaded titles) go into the commands
+// whole, under the same quoting and %NAME% rules as every name.
+TEST(Commands, NamesOutsideTheCodePage) {
+    auto defined = [](std::string_view name) { return name == "PATH"; };
+    const Text mp4 = u8"D:\\下载🎬\\旅行🎉 vlog.mp4", ts = u8"D:\\下载🎬\\旅行🎉 vlog.ts";
+    const Text plainMp4 = u8"D:\\여행\\영상⧸1.mp4", plainTs = u8"D:\\여행\\영상⧸1.ts";
+    struct Case {
+        const char* name;
+        std::optional<Text> command;
+        std::optional<Text> expected;
+        bool expands;
+    } cases[] = {
+        {"emoji and a blank", ComposeTsCommand(mp4, ts),
+         "ffmpeg -y -i \"" + mp4 + "\" -vcodec copy -acodec copy -bsf:v h264_mp4toannexb -f mpegts \"" + ts + ".part\"",
+         false},
+        {"Hangul and U+29F8 stay bare", ComposeTsCommand(plainMp4, plainTs),
+         "ffmpeg -y -i " + plainMp4 + " -vcodec copy -acodec copy -bsf:v h264_mp4toannexb -f mpegts " + plainTs + ".part",
+         false},
+        {"segments named with an emoji", ComposeSegmentCommand(ts, u8"E:\\输出🎞", "playlist", "4", u8"旅行🎉 vlog"),
+         Text(u8"ffmpeg -i \"D:\\下载🎬\\旅行🎉 vlog.ts\" -c copy -map 0 -f segment -segment_list E:\\输出🎞\\playlist.m3u8 "
+              u8"-segment_time 4 \"E:\\输出🎞\\旅行🎉 vlog%03d.ts\""),
+         false},
+        {"an emoji beside & and ^", ComposeTsCommand(u8"D:\\🎉&echo x^y.mp4", u8"D:\\🎉&echo x^y.ts"),
+         Text(u8"ffmpeg -y -i \"D:\\🎉&echo x^y.mp4\" -vcodec copy -acodec copy -bsf:v h264_mp4toannexb -f mpegts "
+              u8"\"D:\\🎉&echo x^y.ts.part\""),
+         false},
+        {"an emoji beside %PATH%", ComposeTsCommand(u8"D:\\🎉%PATH%.mp4", u8"D:\\🎉%PATH%.ts"),
+         Text(u8"ffmpeg -y -i D:\\🎉%PATH%.mp4 -vcodec copy -acodec copy -bsf:v h264_mp4toannexb -f mpegts "
+              u8"D:\\🎉%PATH%.ts.part"),
+         true},
+        {"an emoji beside a quote", ComposeTsCommand(u8"D:\\🎉\".mp4", u8"D:\\🎉.ts"), std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.command, c.expected);
+        EXPECT_EQ(c.command && ExpandsVariable(*c.command, defined), c.expands);
+    }
+}
