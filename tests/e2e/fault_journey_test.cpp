@@ -49,6 +49,17 @@ void FillDisk(const std::string& folder, unsigned long long keep) {
     CloseHandle(f);
 }
 
+// The small disk the wrapper mounts, emptied; empty when there is none.
+std::string SmallDisk() {
+    std::string disk = Paths().root + "\\small-disk";
+    ULARGE_INTEGER total{};
+    if (!GetDiskFreeSpaceExA(disk.c_str(), nullptr, &total, nullptr) || total.QuadPart > 16 * 1048576ULL) return "";
+    RemoveFolder(disk + "\\video");
+    RemoveFolder(disk + "\\out");
+    DeleteFileA((disk + "\\filler.bin").c_str());
+    return disk;
+}
+
 }  // namespace
 
 // A quarter of an hour being converted when Torvane is ended (a crash, the task manager): ffmpeg goes with it, no
@@ -103,13 +114,8 @@ TEST(FaultJourney, TorvaneEndedInTheMiddleOfATsLeavesNothingThatPassesForWhole) 
 // the same way, the segments it wrote are gone, an earlier run's stay.
 TEST(SmallDisk, AFullDiskFailsWithItsReasonAndLeavesNothing) {
     if (!HaveRealFfmpeg()) GTEST_SKIP() << "no Windows ffmpeg in the build's cache";
-    std::string disk = Paths().root + "\\small-disk";
-    ULARGE_INTEGER total{};
-    if (!GetDiskFreeSpaceExA(disk.c_str(), nullptr, &total, nullptr) || total.QuadPart > 16 * 1048576ULL)
-        GTEST_SKIP() << "no small disk at " << disk << " (the wrapper mounts one when it runs as root)";
-    RemoveFolder(disk + "\\video");
-    RemoveFolder(disk + "\\out");
-    DeleteFileA((disk + "\\filler.bin").c_str());
+    std::string disk = SmallDisk();
+    if (disk.empty()) GTEST_SKIP() << "no small disk (the wrapper mounts one when it runs as root)";
     CreateDirectoryA((disk + "\\video").c_str(), nullptr);
     CreateDirectoryA((disk + "\\out").c_str(), nullptr);
 
@@ -153,13 +159,8 @@ TEST(SmallDisk, AFullDiskFailsWithItsReasonAndLeavesNothing) {
 // the earlier one whole.
 TEST(SmallDisk, NoLogAndNoSettingsStopAJobNorLoseTheEarlierFile) {
     if (!HaveRealFfmpeg()) GTEST_SKIP() << "no Windows ffmpeg in the build's cache";
-    std::string disk = Paths().root + "\\small-disk";
-    ULARGE_INTEGER total{};
-    if (!GetDiskFreeSpaceExA(disk.c_str(), nullptr, &total, nullptr) || total.QuadPart > 16 * 1048576ULL)
-        GTEST_SKIP() << "no small disk at " << disk << " (the wrapper mounts one when it runs as root)";
-    RemoveFolder(disk + "\\video");
-    RemoveFolder(disk + "\\out");
-    DeleteFileA((disk + "\\filler.bin").c_str());
+    std::string disk = SmallDisk();
+    if (disk.empty()) GTEST_SKIP() << "no small disk (the wrapper mounts one when it runs as root)";
     std::string ini = SavedIni(Paths().realFfmpegFolder, "C:\\earlier");
     Torvane app("small-disk\\app", ini);
     app.Start();
