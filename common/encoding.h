@@ -5,7 +5,8 @@
 // and git print, a remembered setting. UTF-8 holds every character Windows allows in a name, and its multi-byte
 // characters hold no ASCII byte, so pure code finds "\", ".", quotes and "%" in it byte by byte and never cuts a
 // character. The program's own words (its string literals: captions, notices, questions) are in code page 936,
-// as they always were. Neither is given to Windows as it is: every Win32 call that takes or gives a name takes
+// as they always were; where pure code composes its words with names into one text (the batch list's cells),
+// it writes them as u8 literals, and the text is UTF-8 throughout. Neither is given to Windows as it is: every Win32 call that takes or gives a name takes
 // UTF-16, through Wide()/WidePath() on the way in and Utf8() on the way out; the program's own words reach the
 // screen through Own(). Only the files that keep 936 for older copies of Torvane (pz.ini) and the output of
 // programs that print in a code page (cmd.exe) are read or written in 936, each in its own file.

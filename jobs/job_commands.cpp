@@ -31,54 +31,79 @@ std::optional<Text> CommandArgument(std::initializer_list<ArgPiece> pieces) {
     return Join({"\"", arg, Text(backslashes, '\\'), "\""});
 }
 
-std::optional<Text> ComposeTsCommand(std::string_view mp4Path, std::string_view tsPath) {
-    auto input = CommandArgument({{mp4Path, true}});
-    auto output = TsOutput(tsPath);
-    if (!input || !output) return std::nullopt;
-    return Join({"ffmpeg -y -i ", *input, " -vcodec copy -acodec copy -bsf:v h264_mp4toannexb ", *output});
-}
+namespace {
 
-std::optional<Text> ComposeTsCommand(std::string_view mp4Path, std::string_view tsPath, const TsPlan& plan) {
+// What the plan does with the streams: the mapping, the codecs and their settings, the bitstream filter.
+Text StreamArguments(const TsPlan& plan) {
     bool converts = plan.video == StreamAction::Convert || plan.audio == StreamAction::Convert;
-    if (!converts && !plan.mapStreams) return ComposeTsCommand(mp4Path, tsPath);
-    auto input = CommandArgument({{mp4Path, true}});
-    auto output = TsOutput(tsPath);
-    if (!input || !output) return std::nullopt;
-    Text command = Join({"ffmpeg -y -i ", *input});
+    if (!converts && !plan.mapStreams) return " -vcodec copy -acodec copy -bsf:v h264_mp4toannexb";
+    Text args;
     if (plan.mapStreams) {
-        if (plan.video != StreamAction::Absent) command += " -map 0:" + std::to_string(plan.videoIndex);
-        if (plan.audio != StreamAction::Absent) command += " -map 0:" + std::to_string(plan.audioIndex);
+        if (plan.video != StreamAction::Absent) args += " -map 0:" + std::to_string(plan.videoIndex);
+        if (plan.audio != StreamAction::Absent) args += " -map 0:" + std::to_string(plan.audioIndex);
     }
-    if (plan.video == StreamAction::Copy) command += " -vcodec copy";
+    if (plan.video == StreamAction::Copy) args += " -vcodec copy";
     if (plan.video == StreamAction::Convert) {
         // ffmpeg turns the picture by the MP4's rotation itself before the encoder sees it.
         Text rate = std::to_string(plan.maxRateKbps) + "k";
-        command += Join({" -vcodec libx264 -preset ", kX264Preset, " -crf ", std::to_string(kX264Crf),
-                         " -profile:v high -pix_fmt yuv420p -maxrate ", rate, " -bufsize ", rate,
-                         " -force_key_frames \"expr:gte(t,n_forced*", std::to_string(plan.keyframeSeconds), ")\""});
+        args += Join({" -vcodec libx264 -preset ", kX264Preset, " -crf ", std::to_string(kX264Crf),
+                      " -profile:v high -pix_fmt yuv420p -maxrate ", rate, " -bufsize ", rate,
+                      " -force_key_frames \"expr:gte(t,n_forced*", std::to_string(plan.keyframeSeconds), ")\""});
         // The tone-mapped picture is BT.709, and says so.
-        if (plan.toneMap) command += " -color_primaries bt709 -color_trc bt709 -colorspace bt709";
+        if (plan.toneMap) args += " -color_primaries bt709 -color_trc bt709 -colorspace bt709";
         TextList filters;
         if (plan.toneMap) filters.push_back(kToneMapChain);
         if (plan.oddSize) filters.push_back("scale=trunc(iw/2)*2:trunc(ih/2)*2");
-        if (!filters.empty()) command += Join({" -vf \"", JoinWith(filters, ","), "\""});
+        if (!filters.empty()) args += Join({" -vf \"", JoinWith(filters, ","), "\""});
     }
-    if (plan.audio == StreamAction::Copy) command += " -acodec copy";
-    if (plan.audio == StreamAction::Convert) command += " -acodec aac -ac 2 -b:a " + std::to_string(kAacKbps) + "k";
-    if (plan.video == StreamAction::Copy) command += " -bsf:v h264_mp4toannexb";
-    return Join({command, " ", *output});
+    if (plan.audio == StreamAction::Copy) args += " -acodec copy";
+    if (plan.audio == StreamAction::Convert) args += " -acodec aac -ac 2 -b:a " + std::to_string(kAacKbps) + "k";
+    if (plan.video == StreamAction::Copy) args += " -bsf:v h264_mp4toannexb";
+    return args;
+}
+
+// The segment muxer's outputs: "-f segment -segment_list <folder>\<playlist>.m3u8 -segment_time <length>
+// <folder>\<video>%03d.ts"; none when refused.
+std::optional<Text> SegmentOutputs(std::string_view outputFolder, std::string_view playlistName,
+                                   std::string_view segmentLength, std::string_view videoName) {
+    auto playlist = CommandArgument({{outputFolder, true}, {"\\", false}, {playlistName, true}, {".m3u8", false}});
+    auto length = CommandArgument({{segmentLength, true}});
+    auto segments = CommandArgument({{outputFolder, true}, {"\\", false}, {videoName, true}, {"%03d.ts", false}});
+    if (!playlist || !length || !segments) return std::nullopt;
+    return Join({" -f segment -segment_list ", *playlist, " -segment_time ", *length, " ", *segments});
+}
+
+}  // namespace
+
+std::optional<Text> ComposeTsCommand(std::string_view mp4Path, std::string_view tsPath) {
+    TsPlan copy;
+    copy.video = copy.audio = StreamAction::Copy;
+    return ComposeTsCommand(mp4Path, tsPath, copy);
+}
+
+std::optional<Text> ComposeTsCommand(std::string_view mp4Path, std::string_view tsPath, const TsPlan& plan) {
+    auto input = CommandArgument({{mp4Path, true}});
+    auto output = TsOutput(tsPath);
+    if (!input || !output) return std::nullopt;
+    return Join({"ffmpeg -y -i ", *input, StreamArguments(plan), " ", *output});
+}
+
+std::optional<Text> ComposeOnePassCommand(std::string_view mp4Path, std::string_view outputFolder,
+                                          std::string_view playlistName, std::string_view segmentLength,
+                                          std::string_view videoName, const TsPlan& plan) {
+    auto input = CommandArgument({{mp4Path, true}});
+    auto outputs = SegmentOutputs(outputFolder, playlistName, segmentLength, videoName);
+    if (!input || !outputs) return std::nullopt;
+    return Join({"ffmpeg -i ", *input, StreamArguments(plan), *outputs});
 }
 
 std::optional<Text> ComposeSegmentCommand(std::string_view tsPath, std::string_view outputFolder,
                                           std::string_view playlistName, std::string_view segmentLength,
                                           std::string_view videoName) {
     auto input = CommandArgument({{tsPath, true}});
-    auto playlist = CommandArgument({{outputFolder, true}, {"\\", false}, {playlistName, true}, {".m3u8", false}});
-    auto length = CommandArgument({{segmentLength, true}});
-    auto segments = CommandArgument({{outputFolder, true}, {"\\", false}, {videoName, true}, {"%03d.ts", false}});
-    if (!input || !playlist || !length || !segments) return std::nullopt;
-    return Join({"ffmpeg -i ", *input, " -c copy -map 0 -f segment -segment_list ", *playlist, " -segment_time ",
-                 *length, " ", *segments});
+    auto outputs = SegmentOutputs(outputFolder, playlistName, segmentLength, videoName);
+    if (!input || !outputs) return std::nullopt;
+    return Join({"ffmpeg -i ", *input, " -c copy -map 0", *outputs});
 }
 
 bool ExpandsVariable(std::string_view line, const std::function<bool(std::string_view)>& defined) {

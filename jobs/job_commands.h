@@ -30,6 +30,14 @@ std::optional<Text> ComposeTsCommand(std::string_view mp4Path, std::string_view 
 // above; else it maps the chosen streams by their indexes and converts what the plan converts.
 std::optional<Text> ComposeTsCommand(std::string_view mp4Path, std::string_view tsPath, const TsPlan& plan);
 
+// A video of the batch in one pass, from the MP4 straight to its segments and playlist, with no TS between: the
+// streams as "1.TS" plans them, into the segment muxer as "2.切片" has it: "ffmpeg -i <mp4> <the plan's stream
+// arguments> -f segment -segment_list <folder>\<playlist>.m3u8 -segment_time <length> <folder>\<video>%03d.ts";
+// empty when refused.
+std::optional<Text> ComposeOnePassCommand(std::string_view mp4Path, std::string_view outputFolder,
+                                          std::string_view playlistName, std::string_view segmentLength,
+                                          std::string_view videoName, const TsPlan& plan);
+
 // "ffmpeg -i <ts> -c copy -map 0 -f segment -segment_list <folder>\<playlist>.m3u8 -segment_time <length>
 // <folder>\<video>%03d.ts"; empty when refused.
 std::optional<Text> ComposeSegmentCommand(std::string_view tsPath, std::string_view outputFolder,

@@ -1,0 +1,190 @@
+#include "batch/batch_queue.h"
+
+#include <gtest/gtest.h>
+
+#include "jobs/job_commands.h"
+
+using namespace torvane;
+
+// Where each video goes: the save folder and the video name, and for a folder added, the file's folder below it.
+TEST(BatchOutputFolder, MirrorsTheFoldersBelowTheAddedOne) {
+    struct Case {
+        const char *save, *added, *mp4, *folder;
+    } cases[] = {
+        {"E:\\out", "", "D:\\v\\lesson 1.mp4", "E:\\out\\lesson 1"},
+        {"E:\\out\\", "", "D:\\v\\lesson 1.mp4", "E:\\out\\lesson 1"},
+        {"E:\\", "", "D:\\v\\a.b.MP4", "E:\\a"},
+        {"E:\\out", "D:\\course", "D:\\course\\a.mp4", "E:\\out\\a"},
+        {"E:\\out", "D:\\course", "D:\\course\\week 1\\a.mp4", "E:\\out\\week 1\\a"},
+        {"E:\\out", "D:\\course\\", "D:\\course\\week 1\\day 2\\a.mp4", "E:\\out\\week 1\\day 2\\a"},
+        {"E:\\out", "d:\\COURSE", "D:\\course\\week 1\\a.mp4", "E:\\out\\week 1\\a"},
+        {"E:\\out", "D:\\", "D:\\week 1\\a.mp4", "E:\\out\\week 1\\a"},
+        {"E:\\out", "D:\\course", "D:\\course2\\a.mp4", "E:\\out\\a"},  // not below it
+        {u8"E:\\输出🎞", u8"D:\\下载🎬", u8"D:\\下载🎬\\第1周\\旅行🎉 vlog.mp4", u8"E:\\输出🎞\\第1周\\旅行🎉 vlog"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BatchOutputFolder(c.save, c.added, c.mp4), c.folder) << c.mp4;
+    EXPECT_TRUE(IsMp4Name("D:\\v\\a.MP4"));
+    EXPECT_FALSE(IsMp4Name("D:\\v\\a.mp4.txt"));
+    EXPECT_FALSE(IsMp4Name("D:\\v.mp4\\notes"));
+}
+
+// A file is queued once; two rows never write one folder; a running row stays.
+TEST(BatchQueue, AddRemoveAndWhatRunsNext) {
+    BatchQueue q;
+    int a = 0, b = 0;
+    EXPECT_EQ(q.Add("D:\\v\\a.mp4", "E:\\out\\a", "a", &a), AddResult::Added);
+    EXPECT_EQ(q.Add("d:\\V\\A.MP4", "E:\\out\\a2", "a"), AddResult::AlreadyQueued);
+    EXPECT_EQ(q.Add("D:\\w\\a.mp4", "E:\\OUT\\a", "a"), AddResult::SameOutput);
+    EXPECT_EQ(q.Add("D:\\v\\b.mp4", "E:\\out\\b", "b", &b), AddResult::Added);
+    EXPECT_EQ(q.Next(), std::optional<int>(a));
+    q.Find(a)->state = RowState::Running;
+    EXPECT_EQ(q.Next(), std::optional<int>(b));
+    EXPECT_EQ(q.Remove({a, b}), 1u);  // not the running one
+    EXPECT_EQ(q.rows().size(), 1u);
+    q.Find(a)->state = RowState::Done;
+    EXPECT_EQ(q.Next(), std::nullopt);
+    EXPECT_EQ(q.ClearDone(), 1u);
+    EXPECT_TRUE(q.rows().empty());
+}
+
+// The batch's percent is weighted by duration; the time left comes from how long the done part took.
+TEST(BatchQueue, PercentAndTimeLeft) {
+    BatchQueue q;
+    int ids[3];
+    const long long durations[3] = {6000, 3000, 1000};  // a minute, 30 s, 10 s
+    for (int i = 0; i < 3; ++i) {
+        q.Add("D:\\v\\" + std::to_string(i) + ".mp4", "E:\\o\\" + std::to_string(i), std::to_string(i), &ids[i]);
+        q.Find(ids[i])->duration = durations[i];
+    }
+    EXPECT_EQ(q.Percent(std::nullopt), std::optional<int>(0));
+    q.Find(ids[0])->state = RowState::Done;
+    q.Find(ids[1])->state = RowState::Running;
+    EXPECT_EQ(q.Percent(50), std::optional<int>(75));  // (6000 + 1500) / 10000
+    EXPECT_EQ(q.HundredthsLeft(50), 2500);
+    EXPECT_EQ(BatchQueue::SecondsLeft(120, 6000, 2500), std::optional<long long>(50));
+    EXPECT_EQ(BatchQueue::SecondsLeft(0, 0, 2500), std::nullopt);
+    // Failed and skipped rows are out of the sum; a row of unknown duration weighs as the mean of the others.
+    q.Find(ids[2])->state = RowState::Failed;
+    EXPECT_EQ(q.Percent(0), std::optional<int>(66));
+    q.Find(ids[2])->state = RowState::Waiting;
+    q.Find(ids[2])->duration.reset();
+    EXPECT_EQ(q.Percent(0), std::optional<int>(6000 * 100 / (6000 + 3000 + 4500)));
+}
+
+// The queue file: what is written reads back; damaged text is no queue.
+TEST(QueueFile, WrittenWholeAndDamageRefused) {
+    BatchQueue q;
+    int a = 0, b = 0;
+    q.Add(u8"D:\\下载🎬\\旅行🎉 vlog.mp4", u8"E:\\out\\旅行🎉 vlog", u8"旅行🎉 vlog", &a);
+    q.Add("D:\\v\\b.mp4", "E:\\out\\b", "b", &b);
+    BatchRow& done = *q.Find(a);
+    done.state = RowState::Done;
+    done.input = InputKind::ConvertVideo;
+    done.duration = 123456;
+    done.segments = 31;
+    done.largest = 5 * 1048576;
+    q.Find(b)->state = RowState::Failed;
+    q.Find(b)->reason = u8"ffmpeg 退出码 1";
+    q.Find(b)->started = 133000000000000000ULL;
+    Text file = WriteQueueFile(q);
+    auto read = ReadQueueFile(file);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->rows().size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const BatchRow &x = q.rows()[i], &y = read->rows()[i];
+        EXPECT_EQ(y.mp4, x.mp4);
+        EXPECT_EQ(y.outputFolder, x.outputFolder);
+        EXPECT_EQ(y.videoName, x.videoName);
+        EXPECT_EQ(y.state, x.state);
+        EXPECT_EQ(y.input, x.input);
+        EXPECT_EQ(y.duration, x.duration);
+        EXPECT_EQ(y.segments, x.segments);
+        EXPECT_EQ(y.largest, x.largest);
+        EXPECT_EQ(y.started, x.started);
+        EXPECT_EQ(y.reason, x.reason);
+    }
+    EXPECT_EQ(WriteQueueFile(*read), file);
+
+    struct Damaged {
+        const char* name;
+        Text text;
+    } damaged[] = {
+        {"another file", "[PEIZHI]\r\n"},
+        {"cut in a line", file.substr(0, file.size() - 12)},
+        {"no count of its rows", "TORVANE-QUEUE 1\r\nwaiting\tD:\\a.mp4\tE:\\a\ta\tdirect\t-\t0\t0\t0\t0\t\r\n"},
+        {"a row too few", "TORVANE-QUEUE 1\r\nwaiting\tD:\\a.mp4\tE:\\a\ta\tdirect\t-\t0\t0\t0\t0\t\r\nEND 2\r\n"},
+        {"an unknown state", "TORVANE-QUEUE 1\r\nsleeping\tD:\\a.mp4\tE:\\a\ta\tdirect\t-\t0\t0\t0\t0\t\r\nEND 1\r\n"},
+        {"a number that is none", "TORVANE-QUEUE 1\r\ndone\tD:\\a.mp4\tE:\\a\ta\tdirect\tx\t0\t0\t0\t0\t\r\nEND 1\r\n"},
+        {"no file", "TORVANE-QUEUE 1\r\nwaiting\t\tE:\\a\ta\tdirect\t-\t0\t0\t0\t0\t\r\nEND 1\r\n"},
+    };
+    for (const Damaged& d : damaged) EXPECT_EQ(ReadQueueFile(d.text), std::nullopt) << d.name;
+    auto empty = ReadQueueFile("");
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->rows().empty());
+
+    read->Find(read->rows()[1].id)->state = RowState::Running;
+    read->ResetRunning();
+    EXPECT_EQ(read->rows()[1].state, RowState::Waiting);
+}
+
+TEST(BatchCells, WhatTheListShows) {
+    BatchRow row;
+    EXPECT_EQ(StateCell(row, std::nullopt), u8"等待");
+    row.state = RowState::Running;
+    EXPECT_EQ(StateCell(row, 45), u8"运行中 45%");
+    row.state = RowState::Failed;
+    row.reason = u8"输入文件不完整";
+    EXPECT_EQ(StateCell(row, std::nullopt), u8"失败：输入文件不完整");
+    row.state = RowState::Done;
+    row.segments = 12;
+    row.largest = 3 * 1048576 / 2;
+    EXPECT_EQ(SegmentsCell(row), u8"12 个，最大 1.5 MB");
+    EXPECT_EQ(DurationCell(366000), "1:01:00");
+    EXPECT_EQ(InputCell(InputKind::ConvertAudio), u8"转码声音");
+
+    BatchQueue q;
+    int a = 0, b = 0, c = 0;
+    q.Add("D:\\v\\a.mp4", "E:\\a", "a", &a);
+    q.Add("D:\\v\\b.mp4", "E:\\b", "b", &b);
+    q.Add("D:\\v\\c.mp4", "E:\\c", "c", &c);
+    q.Find(a)->state = RowState::Done;
+    q.Find(b)->state = RowState::Failed;
+    q.Find(b)->reason = u8"无法读取视频";
+    q.Find(c)->state = RowState::Skipped;
+    EXPECT_EQ(BatchSummary(q), u8"批量完成：成功 1 个，失败 1 个，跳过 1 个\r\nb.mp4：无法读取视频");
+}
+
+// One pass from the MP4 to the segments: the streams as "1.TS" plans them, the outputs as "2.切片" has them.
+TEST(ComposeOnePassCommand, ForEachPlan) {
+    TsPlan copy;
+    copy.video = copy.audio = StreamAction::Copy;
+    TsPlan convert = copy;
+    convert.video = StreamAction::Convert;
+    convert.keyframeSeconds = 4;
+    convert.maxRateKbps = 30051;
+    TsPlan mapped = copy;
+    mapped.mapStreams = true;
+    mapped.videoIndex = 1;
+    mapped.audioIndex = 2;
+    const Text x264 = "-vcodec libx264 -preset veryfast -crf 21 -profile:v high -pix_fmt yuv420p -maxrate 30051k "
+                      "-bufsize 30051k -force_key_frames \"expr:gte(t,n_forced*4)\"";
+    const Text outputs = " -f segment -segment_list \"E:\\my out\\a\\playlist.m3u8\" -segment_time 4 "
+                         "\"E:\\my out\\a\\a%03d.ts\"";
+    struct Case {
+        const char* name;
+        TsPlan plan;
+        std::optional<Text> command;
+    } cases[] = {
+        {"copied", copy, "ffmpeg -i D:\\v\\a.mp4 -vcodec copy -acodec copy -bsf:v h264_mp4toannexb" + outputs},
+        {"converted", convert, "ffmpeg -i D:\\v\\a.mp4 " + x264 + " -acodec copy" + outputs},
+        {"cover art left out", mapped,
+         "ffmpeg -i D:\\v\\a.mp4 -map 0:1 -map 0:2 -vcodec copy -acodec copy -bsf:v h264_mp4toannexb" + outputs},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ComposeOnePassCommand("D:\\v\\a.mp4", "E:\\my out\\a", "playlist", "4", "a", c.plan), c.command)
+            << c.name;
+    EXPECT_EQ(ComposeOnePassCommand("D:\\v\\a\"b.mp4", "E:\\o", "playlist", "4", "a", copy), std::nullopt);
+    auto variable = ComposeOnePassCommand("D:\\v\\%PATH%.mp4", "E:\\o", "playlist", "4", "%PATH%", copy);
+    ASSERT_TRUE(variable);
+    EXPECT_TRUE(ExpandsVariable(*variable, [](std::string_view n) { return n == "PATH"; }));
+}
