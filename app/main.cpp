@@ -5,6 +5,8 @@
 #include <ole2.h>
 
 #include "app/app_state.h"
+#include "app/batch_host.h"
+#include "batch/batch_window.h"
 #include "app/main_window.h"
 #include "common/ui.h"
 #include "link/link_window.h"
@@ -53,7 +55,9 @@ void StartProgram() {
     RegisterExitRoutine(FreeAppState);
     MainWindow* main = MainWindow::Open();
     if (!main) ReportFatalError({false, 0, "载入启动窗口失败", kUnitApp, 1});
-    if (IsWindow(main->hwnd())) RunMessageLoop();
+    if (!IsWindow(main->hwnd())) return;
+    OpenBatchIfQueued(*main);
+    RunMessageLoop();
 }
 
 }  // namespace
@@ -68,7 +72,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     SetProgramFolder(FindProgramFolder());
     SetCurrentDirectoryW(WidePath(ProgramFolder()).c_str());
     SetOwnerWindow(CreateOwnerWindow(instance));
-    if (!RegisterMainWindowClass(instance) || !RegisterLinkWindowClass(instance))
+    if (!RegisterMainWindowClass(instance) || !RegisterLinkWindowClass(instance) || !RegisterBatchWindowClass(instance))
         ReportFatalError({false, 0, "载入启动窗口失败", kUnitApp, 2});
 
     StartProgram();

@@ -41,5 +41,6 @@ inline constexpr int kMenu生成jsd = 201;
 inline constexpr int kMenu停止运行 = 202;
 inline constexpr int kMenu总是转码 = 203;
 inline constexpr int kMenu发布 = 204;
+inline constexpr int kMenu批量处理 = 205;
 
 }  // namespace torvane

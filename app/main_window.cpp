@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/app_state.h"
+#include "app/batch_host.h"
 #include "app/job_buttons.h"
 #include "app/publish_button.h"
 #include "app/settings_file.h"
@@ -87,6 +88,7 @@ constexpr MenuItem kToolsMenu[] = {
     {"生成jsd", kMenu生成jsd, true, MenuItem::Use::Always},
     {"发布到GitHub", kMenu发布, true, MenuItem::Use::WhileIdle},
     {"停止运行", kMenu停止运行, true, MenuItem::Use::WhileBusy},
+    {"批量处理…", kMenu批量处理, true, MenuItem::Use::Always},
     {"总是转码为H.264", kMenu总是转码, true, MenuItem::Use::Toggle},
 };
 
@@ -229,11 +231,11 @@ void MainWindow::OnDropFiles(HDROP drop) {
     POINT at{};
     DragQueryPoint(drop, &at);
     UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    Text name;
-    if (count == 1) {
-        std::wstring path(DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
-        path.resize(DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
-        name = Utf8(path);
+    TextList names;
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+        names.push_back(Utf8(path));
     }
     DragFinish(drop);
     // The point is in the window's client area; a group box's place says which folder a dropped folder sets.
@@ -244,7 +246,7 @@ void MainWindow::OnDropFiles(HDROP drop) {
         MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
         if (PtInRect(&r, at)) group = g;
     }
-    OnDropped(*this, count, name, group);
+    OnDropped(*this, names, group);
 }
 
 // The box a run writes to, found by the tag just given to it.
@@ -270,6 +272,7 @@ void MainWindow::OnCommand(int id) {
     case kMenu生成jsd: OpenLinkFromMenu(*this); break;
     case kMenu发布: OnPublishClicked(*this); break;
     case kMenu总是转码: alwaysConvert_ = !alwaysConvert_; break;
+    case kMenu批量处理: OpenBatch(*this, {}); break;
     default: break;  // IDOK from Enter: there is no default button
     }
 }
@@ -373,10 +376,14 @@ void MainWindow::StopRun() {
     }
     if (!Running()) return;
     run_->Stop();
-    afterJob_ = nullptr;
     phase_ = RunPhase::Stopped;
     RemovePartialOutputs(job_.outputs);
     ShowRunState();
+    JobDone then = std::move(afterJob_);
+    afterJob_ = nullptr;
+    JobVerdict stopped;
+    stopped.phase = RunPhase::Stopped;
+    if (then) then(*this, stopped);
 }
 
 void MainWindow::OnOutput(WPARAM msg, LPARAM sink) {
@@ -403,7 +410,7 @@ void MainWindow::OnRunEnded(ConsoleRun* run) {
     if (verdict.notice) ShowInfoBox(*verdict.notice);
     JobDone then = std::move(afterJob_);
     afterJob_ = nullptr;
-    if (then) then(*this, phase_);
+    if (then) then(*this, verdict);
 }
 
 void MainWindow::AddRunNote(const std::u16string& line) { console_->AddNote(line); }

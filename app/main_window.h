@@ -17,6 +17,7 @@
 #include "console/capture_run.h"
 #include "console/console_run.h"
 #include "jobs/job.h"
+#include "jobs/job_run.h"
 #include "jobs/run_status.h"
 #include "jobs/selection.h"
 
@@ -50,8 +51,8 @@ public:
     // Whether a command runs or a look before one is under way; either way no job starts.
     bool Busy() const { return Running() || capture_; }
     // Runs the job in the run box, which is emptied first, makes its command the last one and copies it;
-    // `then` gets the state the run ended in, once the run box shows it.
-    using JobDone = std::function<void(MainWindow&, RunPhase)>;
+    // `then` gets the verdict on the run once the run box shows it, also when 停止 ended it (RunPhase::Stopped).
+    using JobDone = std::function<void(MainWindow&, const JobVerdict&)>;
     void StartJob(Job job, JobDone then = nullptr);
     // A line of the program's own below the last run's output.
     void AddRunNote(const std::u16string& line);
@@ -61,6 +62,9 @@ public:
     void StartCapture(const CaptureRequest& request, const Text& caption, CaptureDone then);
     // Ends the running command and removes what it was writing, or ends the look before one.
     void StopRun();
+
+    // The running job's percent, when known.
+    std::optional<int> RunPercent() const { return Running() ? percent_ : std::nullopt; }
 
     // The checked menu item "总是转码为H.264", remembered in pz.ini.
     bool AlwaysConvert() const { return alwaysConvert_; }

@@ -114,8 +114,8 @@ void Launch(MainWindow& window, const Publication& p) {
             return;
         }
     }
-    window.StartJob(PublishJob(std::move(*steps), p.folder, p.videoName), [p](MainWindow& w, RunPhase phase) {
-        if (phase != RunPhase::Done) return;
+    window.StartJob(PublishJob(std::move(*steps), p.folder, p.videoName), [p](MainWindow& w, const JobVerdict& verdict) {
+        if (verdict.phase != RunPhase::Done) return;
         w.StartCapture(GitQuery(p, "rev-parse HEAD"), RunCaption(RunPhase::Done, std::nullopt, 0),
                        [p](MainWindow& w, const CaptureResult& result) { ShowPublished(w, p, result); });
     });

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/app_state.h"
+#include "app/batch_host.h"
 #include "app/main_window.h"
 #include "common/ui.h"
 #include "jobs/selection.h"
@@ -53,21 +54,23 @@ void OnOpenFileClicked(MainWindow& window) {
     OpenMp4File(window, dialog.fileName);
 }
 
-void OnDropped(MainWindow& window, unsigned count, const Text& name, std::optional<MainPart> group) {
+// One MP4 opens it; a folder on the 程序目录 or 保存目录 group sets that folder; several MP4s, or a folder dropped
+// elsewhere, go to the batch window.
+void OnDropped(MainWindow& window, const TextList& names, std::optional<MainPart> group) {
     const char* refused = "请拖入一个mp4文件或文件夹";
-    if (count != 1) {
-        ShowInfoBox(refused);
-        return;
-    }
-    if (IsFolder(name)) {
+    if (names.empty()) return;
+    if (names.size() == 1 && IsFolder(names[0]) && group) {
         if (group == MainPart::分组框1)
-            SetFfmpegFolder(window, name);
-        else if (group == MainPart::分组框4)
-            window.WriteText(MainPart::保存目录, name);
+            SetFfmpegFolder(window, names[0]);
         else
-            ShowInfoBox(refused);
+            window.WriteText(MainPart::保存目录, names[0]);
         return;
     }
+    if (names.size() > 1 || IsFolder(names[0])) {
+        OpenBatch(window, names);
+        return;
+    }
+    const Text& name = names[0];
     std::string_view file = std::string_view(name).substr(FileNameStart(name));
     bool mp4 = file.size() > 4 && SamePathText(file.substr(file.size() - 4), ".mp4");
     if (!mp4 || !IsFile(name)) {

@@ -15,9 +15,10 @@ void OnLoadClicked(MainWindow& window);
 void OnOpenFileClicked(MainWindow& window);
 void OnChooseOutputClicked(MainWindow& window);
 
-// Something dropped on the main window: `count` names, the one name when there is one, and the group box
-// (分组框1 or 分组框4) under the drop point, if any. One .mp4 file anywhere does what 打开文件 does; one folder on
-// a group sets that group's folder, with the checks of its button; anything else is refused with a notice.
-void OnDropped(MainWindow& window, unsigned count, const Text& name, std::optional<MainPart> group);
+// Something dropped on the main window: the names, and the group box (分组框1 or 分组框4) under the drop point,
+// if any. One .mp4 file anywhere does what 打开文件 does; one folder on a group sets that group's folder, with the
+// checks of its button; several files, or a folder dropped elsewhere, go to the batch window; one file of
+// another kind is refused with a notice.
+void OnDropped(MainWindow& window, const TextList& names, std::optional<MainPart> group);
 
 }  // namespace torvane

@@ -24,7 +24,8 @@ if [ ! -f "$hdr" ]; then
   ffmpeg -v error -y -i "$clip" -c:a copy -vf \
     "zscale=tin=bt709:min=bt709:pin=bt709:rin=tv:t=linear:npl=100:p=bt709,format=gbrpf32le,zscale=p=bt2020:t=arib-std-b67:m=bt2020nc:r=tv,format=yuv420p10le" \
     -c:v libx265 -tag:v hvc1 -x265-params "log-level=error:colorprim=bt2020:transfer=arib-std-b67:colormatrix=bt2020nc" \
-    -color_primaries bt2020 -color_trc arib-std-b67 -colorspace bt2020nc "$hdr"
+    -color_primaries bt2020 -color_trc arib-std-b67 -colorspace bt2020nc "$hdr.part.mp4"
+  mv "$hdr.part.mp4" "$hdr"  # a failed conversion leaves no clip that is taken for a made one
 fi
 start_display
 trap stop_display EXIT

@@ -2,6 +2,9 @@
 # Installs what is missing, builds Torvane and starts it under Wine. Without a display it starts Xvfb, waits
 # for the main window and saves a screenshot to build/torvane.png. TORVANE_DPI=144 (or 120, 192 ...) shows it
 # at that display scale, in a Wine prefix of its own whose LogPixels gives that DPI (build/torvane-144.png).
+# For a first start that works at once, the Windows ffmpeg the tests use goes beside torvane.exe (which finds it
+# there), and build/app/samples holds a few sample MP4s (made with Debian's ffmpeg) to cut one by one or as a
+# batch.
 set -euo pipefail
 . "$(dirname "$0")/setup.sh"
 ensure_packages
@@ -14,8 +17,11 @@ if [ "$dpi" != 96 ]; then
   WINEPREFIX+="-dpi$dpi"
   shot=$torvane_build/torvane-$dpi.png
 fi
+fetch_ffmpeg
 mkdir -p "$torvane_build/app"
 cp "$torvane_build/win64/torvane.exe" "$torvane_build/app/"
+cp -n "$torvane_build/win64/cache/ffmpeg/ffmpeg.exe" "$torvane_build/app/" 2>/dev/null || true
+make_samples "$torvane_build/app/samples"
 # A new prefix takes the DPI before its first program starts.
 new_prefix() {
   wineboot -i >/dev/null 2>&1

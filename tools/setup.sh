@@ -128,6 +128,21 @@ make_media_fixtures() {
   fi
 }
 
+# A few short MP4s of the kinds people have, for a newcomer to cut at once, one by one or as a batch (the
+# subfolder is kept in the output).
+make_samples() {
+  local dir=$1 v a
+  mkdir -p "$dir/第2周"
+  a="-f lavfi -i sine=frequency=440:duration=10"
+  v="-f lavfi -i testsrc2=duration=10:size=640x360:rate=25"
+  [ -f "$dir/第1课.mp4" ] || ffmpeg -v error -y $v $a -c:v libx264 -g 50 -pix_fmt yuv420p -c:a aac -shortest \
+    "$dir/第1课.mp4"
+  [ -f "$dir/第2周/第2课.mp4" ] || ffmpeg -v error -y $v $a -c:v libx264 -g 50 -pix_fmt yuv420p -c:a aac -shortest \
+    "$dir/第2周/第2课.mp4"
+  [ -f "$dir/第2周/第3课 手机.mp4" ] || ffmpeg -v error -y $v $a -c:v libx265 -tag:v hvc1 \
+    -x265-params log-level=error -pix_fmt yuv420p -c:a aac -shortest "$dir/第2周/第3课 手机.mp4"
+}
+
 # Xvfb on a free display (1280x1024 unless a size is given), and a private Wine prefix under the build folder,
 # made anew. The display must exist before the prefix's first Wine process, or every later window fails.
 start_display() {

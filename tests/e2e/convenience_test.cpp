@@ -56,8 +56,10 @@ TEST(Convenience, DroppingAFolderSetsTheGroupsFolder) {
     EXPECT_EQ(app.Text(MainPart::程序目录), withFfmpeg);
     DropFiles(app.pid(), Inside(app, MainPart::分组框4), {without});
     EXPECT_TRUE(WaitFor([&] { return app.Text(MainPart::保存目录) == without; }));
+    // Elsewhere a folder is a batch of the videos in it.
     DropFiles(app.pid(), Inside(app, MainPart::分组框2), {without});
-    EXPECT_EQ(app.TakeNotices(), std::vector<std::string>{kRefused});
+    EXPECT_NE(app.WaitWindow(torvane::kBatchWindowClass, nullptr), nullptr);
+    EXPECT_TRUE(app.TakeNotices(500).empty());
 }
 
 TEST(Convenience, AnythingElseDroppedIsRefused) {
@@ -69,7 +71,6 @@ TEST(Convenience, AnythingElseDroppedIsRefused) {
         const char* notice;
     } cases[] = {
         {"a text file", {txt}, kRefused},
-        {"two files", {mp4, mp4}, kRefused},
         {"a file that is not there", {Paths().root + "\\drop-other\\gone.mp4"}, kRefused},
     };
     Torvane app("drop-other-app");

@@ -17,6 +17,8 @@
 //   copy-after <arg> <file>   copy a file beside it to the path that follows the argument <arg>
 //   segments <n> <file>       copy a file beside it to the last argument with %03d as 000, 001 ... (n files)
 //   sized-segments <n> <bytes> the same, each a file of that size made without writing it (no disk traffic)
+//   hls <n>                   what a segmentation writes: n segments of 1000 bytes named by the last argument
+//                             (its %03d numbered), and the playlist after -segment_list listing them, 4 s each
 //   exit <code>               end with this code
 // Each block of calls.log and probes.log also names the program that started the fake ("parent").
 #include <windows.h>
@@ -208,6 +210,28 @@ int main(int argc, char** argv) {
                 if (flag == argv[i])
                     CopyFileW(Wide(Beside(rest.substr(space2 + 1).c_str())).c_str(),
                               wide ? wide[i + 1] : Wide(argv[i + 1]).c_str(), FALSE);
+        } else if (verb == "hls" && wide && argc > 1) {
+            int n = std::atoi(rest.c_str());
+            std::wstring pattern = wide[argc - 1], playlist;
+            for (int i = 1; i + 1 < argc; ++i)
+                if (std::string(argv[i]) == "-segment_list") playlist = wide[i + 1];
+            size_t at = pattern.find(L"%03d"), slash = pattern.find_last_of(L'\\');
+            std::string list = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:4\n";
+            for (int i = 0; i < n && at != std::wstring::npos; ++i) {
+                wchar_t number[8];
+                swprintf(number, 8, L"%03d", i);
+                std::wstring target = pattern.substr(0, at) + number + pattern.substr(at + 4);
+                HANDLE h = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+                DWORD written = 0;
+                WriteFile(h, std::string(1000, 'S').data(), 1000, &written, nullptr);
+                CloseHandle(h);
+                list += "#EXTINF:4.000000,\n" + Utf8(target.substr(slash + 1).c_str()) + "\n";
+            }
+            HANDLE h = CreateFileW(playlist.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            list += "#EXT-X-ENDLIST\n";
+            DWORD written = 0;
+            WriteFile(h, list.data(), static_cast<DWORD>(list.size()), &written, nullptr);
+            CloseHandle(h);
         } else if (verb == "exit") {
             return std::atoi(rest.c_str());
         }

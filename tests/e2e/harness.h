@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "app/main_layout.h"
+#include "batch/batch_layout.h"
 #include "link/link_layout.h"
 
 namespace e2e {
 
+using torvane::BatchPart;
 using torvane::LinkPart;
 using torvane::MainPart;
 

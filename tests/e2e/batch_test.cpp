@@ -1,0 +1,247 @@
+// 批量处理: MP4s dropped or added, each looked at in the background and cut in one pass in the main window's run
+// box; the queue kept in batch.queue beside the program, which these tests read (with the program's own reader)
+// to see each row's state, as the list shows it.
+#include "tests/e2e/harness.h"
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include "batch/batch_queue.h"
+
+using namespace e2e;
+using torvane::RowState;
+
+namespace {
+
+std::optional<torvane::BatchQueue> Queue(const Torvane& app) {
+    return torvane::ReadQueueFile(ReadFileBytes(app.folder() + "\\batch.queue"));
+}
+
+// The rows' states, in order; empty while the file is not there.
+std::vector<RowState> States(const Torvane& app) {
+    std::vector<RowState> states;
+    if (auto q = Queue(app))
+        for (const torvane::BatchRow& r : q->rows()) states.push_back(r.state);
+    return states;
+}
+
+bool AllLookedAt(const Torvane& app, size_t rows) {
+    auto q = Queue(app);
+    if (!q || q->rows().size() != rows) return false;
+    for (const torvane::BatchRow& r : q->rows())
+        if (r.input == torvane::InputKind::Unknown) return false;
+    return true;
+}
+
+HWND BatchPartOf(HWND batch, BatchPart part) { return GetDlgItem(batch, static_cast<int>(part)); }
+
+// Selects the list's row `index` alone, as a click would: the LVITEM is written into Torvane's memory, where the
+// list reads it.
+void SelectRow(const Torvane& app, HWND list, int index) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = 0;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                 reinterpret_cast<LPARAM>(CopyIntoProcess(app.pid(), &item, sizeof item)));
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(CopyIntoProcess(app.pid(), &item, sizeof item)));
+}
+
+struct Batch {
+    std::string fake, videos, out;
+};
+
+// A Torvane with the fake ffmpeg following `script`, 保存目录 set, and `count` empty MP4s a.mp4, b.mp4 ... in a
+// folder of their own (the fake describes each as H.264 with AAC).
+Batch Prepare(Torvane& app, const std::string& name, const std::string& script, int count) {
+    Batch b{FakeFfmpegFolder(name + "-ffmpeg", script), FreshFolder(name + "-videos"), FreshFolder(name + "-out")};
+    for (int i = 0; i < count; ++i) WriteFileBytes(b.videos + "\\" + std::string(1, static_cast<char>('a' + i)) + ".mp4", "");
+    app.Start();
+    app.SetText(MainPart::程序目录, b.fake);
+    app.SetText(MainPart::保存目录, b.out);
+    app.SetText(MainPart::切片时间, "4");
+    return b;
+}
+
+std::string Video(const Batch& b, char name) { return b.videos + "\\" + std::string(1, name) + ".mp4"; }
+
+}  // namespace
+
+// Several MP4s dropped open the batch window; dropped again, none is queued twice; 移除 takes the selected waiting
+// row; a file dropped while the queue runs is cut too; the end is summed up.
+TEST(Batch, DroppedQueuedOnceRemovedAndAddedWhileRunning) {
+    Torvane app("batch-drop");
+    Batch b = Prepare(app, "batch-drop", "pause 1500\nhls 2\n", 3);
+    POINT at = ScreenCenter(app.Part(MainPart::运行命令框));
+    DropFiles(app.pid(), at, {Video(b, 'a'), Video(b, 'b'), Video(b, 'c')});
+    HWND batch = app.WaitWindow(torvane::kBatchWindowClass, nullptr);
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(WindowText(batch), "批量处理");
+    ASSERT_TRUE(WaitFor([&] { return AllLookedAt(app, 3); })) << ReadFileBytes(app.folder() + "\\batch.queue");
+    DropFiles(app.pid(), ScreenCenter(batch), {Video(b, 'a'), Video(b, 'b')});
+    Sleep(500);
+    EXPECT_EQ(States(app).size(), 3u);
+    HWND list = BatchPartOf(batch, BatchPart::列表);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+
+    SelectRow(app, list, 2);
+    Click(BatchPartOf(batch, BatchPart::移除));
+    ASSERT_TRUE(WaitFor([&] { return States(app).size() == 2; }));
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
+
+    Click(BatchPartOf(batch, BatchPart::开始));
+    ASSERT_TRUE(WaitFor([&] { return !States(app).empty() && States(app)[0] == RowState::Running; }));
+    EXPECT_EQ(app.RunCaption().rfind("运行框（运行中", 0), 0u);
+    EXPECT_EQ(WindowText(batch).rfind("批量处理 - 第 1/2 个", 0), 0u) << WindowText(batch);
+    // The main window's own jobs wait for the queue.
+    EXPECT_FALSE(IsWindowEnabled(app.Part(MainPart::生成TS)));
+    // Dropped on the queue itself while it runs.
+    DropFiles(app.pid(), ScreenCenter(list), {Video(b, 'c')});
+    auto summary = app.TakeBox("信息：", 60000);
+    EXPECT_EQ(summary, std::optional<std::string>("批量完成：成功 3 个，失败 0 个，跳过 0 个"));
+    EXPECT_EQ(States(app), (std::vector<RowState>{RowState::Done, RowState::Done, RowState::Done}));
+    // One pass each, straight from the MP4 into the segment muxer; no TS beside it.
+    std::vector<FakeCall> calls = FakeCalls(b.fake);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].args, (std::vector<std::string>{"-i", Video(b, 'a'), "-vcodec", "copy", "-acodec", "copy",
+                                                       "-bsf:v", "h264_mp4toannexb", "-f", "segment", "-segment_list",
+                                                       b.out + "\\a\\playlist.m3u8", "-segment_time", "4",
+                                                       b.out + "\\a\\a%03d.ts"}));
+    for (char c : {'a', 'b', 'c'}) {
+        EXPECT_TRUE(PathExists(b.out + "\\" + c + "\\" + c + "000.ts")) << c;
+        EXPECT_FALSE(PathExists(b.videos + "\\" + c + ".ts")) << c;
+    }
+}
+
+// 停止 holds the queue with the running video back to 等待 and its partial output gone; Torvane closed and started
+// again finds the queue as it was, and 开始 finishes it without doing anything twice.
+TEST(Batch, StoppedClosedAndStartedAgainGoesOn) {
+    std::string queue, ini;
+    Batch b;
+    {
+        Torvane app("batch-stop");
+        b = Prepare(app, "batch-stop", "pause 2500\nhls 2\n", 3);
+        DropFiles(app.pid(), ScreenCenter(app.Part(MainPart::运行命令框)), {Video(b, 'a'), Video(b, 'b'), Video(b, 'c')});
+        HWND batch = app.WaitWindow(torvane::kBatchWindowClass, nullptr);
+        ASSERT_NE(batch, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return AllLookedAt(app, 3); }));
+        Click(BatchPartOf(batch, BatchPart::开始));
+        ASSERT_TRUE(WaitFor([&] {
+            std::vector<RowState> s = States(app);
+            return s.size() == 3 && s[0] == RowState::Done && s[1] == RowState::Running;
+        }, 30000));
+        ASSERT_TRUE(WaitFor([&] { return FakeCalls(b.fake).size() == 2; }));
+        Click(BatchPartOf(batch, BatchPart::停止));
+        ASSERT_TRUE(WaitFor([&] { return States(app) == std::vector<RowState>(
+                                              {RowState::Done, RowState::Waiting, RowState::Waiting}); }));
+        EXPECT_EQ(app.WaitRunEnded(), "运行框（已停止）");
+        EXPECT_FALSE(PathExists(b.out + "\\b\\playlist.m3u8"));
+        Sleep(3000);  // held: nothing else starts
+        EXPECT_EQ(FakeCalls(b.fake).size(), 2u);
+        app.Close();
+        ASSERT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+        queue = ReadFileBytes(app.folder() + "\\batch.queue");
+        ini = ReadFileBytes(app.folder() + "\\pz.ini");
+    }
+    Torvane again("batch-stop-again", ini);
+    WriteFileBytes(again.folder() + "\\batch.queue", queue);
+    again.Start();
+    HWND batch = again.WaitWindow(torvane::kBatchWindowClass, nullptr);
+    ASSERT_NE(batch, nullptr) << "the queue with videos to run opens at start";
+    // Pressed at once: the batch starts once the videos have been read again.
+    Click(BatchPartOf(batch, BatchPart::开始));
+    EXPECT_EQ(again.TakeBox("信息：", 60000), std::optional<std::string>("批量完成：成功 3 个，失败 0 个，跳过 0 个"));
+    std::vector<FakeCall> calls = FakeCalls(b.fake);
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[2].args[1], Video(b, 'b'));
+    EXPECT_EQ(calls[3].args[1], Video(b, 'c'));
+}
+
+// A damaged queue file is kept aside and the queue starts empty, never a crash; a running row found at start
+// waits again with what it wrote removed, and a file gone since has failed.
+TEST(Batch, ADamagedOrInterruptedQueueFile) {
+    {
+        Torvane app("batch-damaged");
+        WriteFileBytes(app.folder() + "\\batch.queue", "TORVANE-QUEUE 1\r\nwaiting\tC:\\a.mp4\r\n");
+        app.Start();
+        EXPECT_EQ(app.FindWindowOf(torvane::kBatchWindowClass, nullptr), nullptr);
+        ASSERT_TRUE(app.ChooseToolsItem(4));
+        auto notice = app.TakeBox("信息：");
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->rfind("批量队列文件已损坏，已另存为 " + app.folder() + "\\batch.queue.damaged", 0), 0u) << *notice;
+        EXPECT_TRUE(PathExists(app.folder() + "\\batch.queue.damaged"));
+        EXPECT_NE(app.WaitWindow(torvane::kBatchWindowClass, nullptr), nullptr);
+        EXPECT_TRUE(app.Running());
+    }
+    Torvane app("batch-interrupted");
+    std::string videos = FreshFolder("batch-interrupted-videos"), out = FreshFolder("batch-interrupted-out");
+    WriteFileBytes(videos + "\\a.mp4", "");
+    CreateDirectoryA((out + "\\a").c_str(), nullptr);
+    WriteFileBytes(out + "\\a\\a000.ts", "half");
+    WriteFileBytes(out + "\\a\\playlist.m3u8", "#EXTM3U\r\n");
+    torvane::BatchQueue q;
+    int a = 0, gone = 0;
+    q.Add(videos + "\\a.mp4", out + "\\a", "a", &a);
+    q.Add(videos + "\\gone.mp4", out + "\\gone", "gone", &gone);
+    q.Find(a)->state = RowState::Running;
+    q.Find(a)->started = 1;  // long before the file above was written
+    WriteFileBytes(app.folder() + "\\batch.queue", torvane::WriteQueueFile(q));
+    WriteFileBytes(app.folder() + "\\pz.ini", SavedIni(FakeFfmpegFolder("batch-interrupted-ffmpeg", ""), out));
+    app.Start();
+    ASSERT_NE(app.WaitWindow(torvane::kBatchWindowClass, nullptr), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return States(app) == std::vector<RowState>({RowState::Waiting, RowState::Failed}); }))
+        << ReadFileBytes(app.folder() + "\\batch.queue");
+    EXPECT_FALSE(PathExists(out + "\\a\\a000.ts"));
+    EXPECT_FALSE(PathExists(out + "\\a\\playlist.m3u8"));
+    EXPECT_EQ(Queue(app)->rows()[1].reason, u8"文件不存在");
+}
+
+// With the real ffmpeg 4.1: a folder with a subfolder of MP4s of mixed kinds, dropped on the main window. The
+// output tree mirrors the source, the converted video is asked about once, the failures are marked with their
+// reasons and the rest is done; no TS is written beside any MP4. check_BatchJourney.sh plays what was made.
+TEST(BatchJourney, AFolderOfMixedKindsInOnePassEach) {
+    if (Paths().realFfmpegFolder.empty() || !PathExists(Paths().realFfmpegFolder + "\\ffmpeg.exe"))
+        GTEST_SKIP() << "no Windows ffmpeg in the build's cache";
+    std::string source = FreshFolder("batch-journey-source"), out = FreshFolder("batch-journey-out");
+    CreateDirectoryA((source + "\\week 2").c_str(), nullptr);
+    CopyFileTo(Paths().fixtures + "\\clip.mp4", source + "\\clip.mp4");
+    CopyFileTo(Paths().fixtures + "\\hevc.mp4", source + "\\week 2\\hevc.mp4");
+    CopyFileTo(Paths().fixtures + "\\cut.mp4", source + "\\week 2\\cut.mp4");
+    WriteFileBytes(source + "\\week 2\\text.mp4", "this is not a video\r\n");
+    WriteFileBytes(source + "\\notes.txt", "not a video either\r\n");
+    Torvane app("app-batch-journey");
+    app.Start();
+    app.SetText(MainPart::程序目录, Paths().realFfmpegFolder);
+    app.SetText(MainPart::保存目录, out);
+    app.SetText(MainPart::切片时间, "4");
+    DropFiles(app.pid(), ScreenCenter(app.Part(MainPart::运行命令框)), {source});
+    EXPECT_EQ(app.TakeBox("信息："), std::optional<std::string>("已跳过 1 个不是MP4的文件"));
+    HWND batch = app.WaitWindow(torvane::kBatchWindowClass, nullptr);
+    ASSERT_NE(batch, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return AllLookedAt(app, 4); }, 60000)) << ReadFileBytes(app.folder() + "\\batch.queue");
+    Click(BatchPartOf(batch, BatchPart::开始));
+    HWND question = app.WaitWindow("#32770", "Torvane", 20000);
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(WindowText(GetDlgItem(question, 0xFFFF)),
+              "有 1 个视频需要转码为 H.264 才能在浏览器中播放（原因：HEVC 编码）。转码较慢。\r\n是：转码\r\n否：跳过这些视频"
+              "\r\n取消：不开始");
+    PostMessageA(GetDlgItem(question, IDYES), BM_CLICK, 0, 0);
+    auto summary = app.TakeBox("信息：", 300000);
+    EXPECT_EQ(summary, std::optional<std::string>("批量完成：成功 2 个，失败 2 个，跳过 0 个\r\ncut.mp4：输入文件不完整\r\n"
+                                                  "text.mp4：无法读取视频"));
+    auto q = Queue(app);
+    ASSERT_TRUE(q);
+    std::vector<std::string> folders;
+    for (const torvane::BatchRow& r : q->rows()) folders.push_back(r.outputFolder);
+    EXPECT_EQ(folders, (std::vector<std::string>{out + "\\clip", out + "\\week 2\\cut", out + "\\week 2\\hevc",
+                                                 out + "\\week 2\\text"}));
+    EXPECT_TRUE(PathExists(out + "\\clip\\playlist.m3u8"));
+    EXPECT_TRUE(PathExists(out + "\\week 2\\hevc\\playlist.m3u8"));
+    EXPECT_FALSE(PathExists(out + "\\week 2\\cut\\playlist.m3u8"));
+    EXPECT_FALSE(PathExists(out + "\\week 2\\cut\\cut000.ts"));
+    for (const char* ts : {"\\clip.ts", "\\week 2\\hevc.ts", "\\week 2\\cut.ts", "\\clip.ts.part"})
+        EXPECT_FALSE(PathExists(source + ts)) << ts;
+    app.Close();
+    EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+}
