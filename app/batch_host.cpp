@@ -26,6 +26,9 @@ public:
         if (MainWindow* w = TheMainWindow()) w->StopRun();
     }
     std::optional<int> RunPercent() override { return TheMainWindow() ? TheMainWindow()->RunPercent() : std::nullopt; }
+    void ShowBatchProgress(const Text& label, std::optional<int> percent) override {
+        if (MainWindow* w = TheMainWindow()) w->SetBatchProgress(label, percent);
+    }
     Text Setting(const char* key) override { return ReadSetting(key); }
     void Remember(const char* key, const Text& value) override { WriteSetting(key, value); }
     Text QueueFile() override { return Join({ProgramFolder(), "\\batch.queue"}); }

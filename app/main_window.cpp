@@ -428,10 +428,26 @@ void MainWindow::OnCaptureEnded(CaptureRun* capture) {
     if (stopHadFocus && Busy()) SetFocus(Part(MainPart::停止));
 }
 
+void MainWindow::SetBatchProgress(Text label, std::optional<int> percent) {
+    batchLabel_ = std::move(label);
+    batchPercent_ = percent;
+    ShowRunState();
+}
+
 void MainWindow::ShowRunState() {
-    WriteWindowText(Part(MainPart::分组框5), capture_ ? captureCaption_ : RunCaption(phase_, percent_, exitCode_));
-    WriteWindowText(hwnd_, WindowTitle(phase_, percent_));
-    taskbar_->Show(phase_, percent_);
+    Text caption = capture_ ? captureCaption_ : RunCaption(phase_, percent_, exitCode_);
+    Text title = WindowTitle(phase_, percent_);
+    std::optional<int> taskbarPercent = percent_;
+    // A batch tells where the whole of it is, rather than where the video of the moment is.
+    if (!batchLabel_.empty() && Running()) {
+        Text label = Recode(batchLabel_, CP_UTF8, CP_ACP);
+        caption = Join({"运行框（批量运行中：", label, "）"});
+        title = Join({"批量 ", label, " - Torvane"});
+        taskbarPercent = batchPercent_;
+    }
+    WriteWindowText(Part(MainPart::分组框5), caption);
+    WriteWindowText(hwnd_, title);
+    taskbar_->Show(phase_, taskbarPercent);
     bool busy = Busy();
     // A button that loses its use also loses the focus, to the next tab stop, so the keyboard is not stranded.
     HWND focus = GetFocus();

@@ -63,6 +63,10 @@ public:
     // Ends the running command and removes what it was writing, or ends the look before one.
     void StopRun();
 
+    // What the batch queue, while it runs its videos here, shows of itself in the run box's caption, the title
+    // and the taskbar (a UTF-8 label such as "第 2/5 个，共 45%"; empty: no batch runs), and its percent.
+    void SetBatchProgress(Text label, std::optional<int> percent);
+
     // The running job's percent, when known.
     std::optional<int> RunPercent() const { return Running() ? percent_ : std::nullopt; }
 
@@ -111,6 +115,8 @@ private:
     Text captureCaption_;
     CaptureDone afterCapture_;
     bool alwaysConvert_ = false;
+    Text batchLabel_;
+    std::optional<int> batchPercent_;
 };
 
 // The open main window, or null before it is created and once it is being destroyed.

@@ -249,12 +249,16 @@ void BatchWindow::ShowProgress() {
             if (r.state == RowState::Done || r.state == RowState::Running) ++at;
         }
         std::optional<int> current = host_.RunPercent();
-        Text progress = Join({u8" - 第 ", std::to_string(at), "/", std::to_string(total), u8" 个，共 ",
-                              std::to_string(queue_.Percent(current).value_or(0)), "%"});
+        std::optional<int> percent = queue_.Percent(current);
+        Text progress = Join({u8"第 ", std::to_string(at), "/", std::to_string(total), u8" 个，共 ",
+                              std::to_string(percent.value_or(0)), "%"});
         if (auto left = BatchQueue::SecondsLeft(doneSeconds_, doneHundredths_, queue_.HundredthsLeft(current)))
             progress += Join({u8"，剩余约 ", ClockText(*left * 100)});
-        title += Wide(progress);
+        title += L" - " + Wide(progress);
+        host_.ShowBatchProgress(progress, percent);
         if (const BatchRow* row = queue_.Find(*current_)) ShowRow(*row);
+    } else {
+        host_.ShowBatchProgress("", std::nullopt);
     }
     SetTextW(hwnd_, title);
     EnableWindow(Part(BatchPart::开始), !running_);

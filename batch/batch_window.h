@@ -31,6 +31,8 @@ public:
     virtual void StopRun() = 0;
     // The running job's percent, when known.
     virtual std::optional<int> RunPercent() = 0;
+    // Where the batch is (a UTF-8 label; empty: no batch runs) and its percent, for the main window to show.
+    virtual void ShowBatchProgress(const Text& label, std::optional<int> percent) = 0;
     // What the window keeps between starts: pz.ini's values, and the queue file's path.
     virtual Text Setting(const char* key) = 0;
     virtual void Remember(const char* key, const Text& value) = 0;

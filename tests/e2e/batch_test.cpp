@@ -92,8 +92,10 @@ TEST(Batch, DroppedQueuedOnceRemovedAndAddedWhileRunning) {
 
     Click(BatchPartOf(batch, BatchPart::开始));
     ASSERT_TRUE(WaitFor([&] { return !States(app).empty() && States(app)[0] == RowState::Running; }));
-    EXPECT_EQ(app.RunCaption().rfind("运行框（运行中", 0), 0u);
-    EXPECT_EQ(WindowText(batch).rfind("批量处理 - 第 1/2 个", 0), 0u) << WindowText(batch);
+    // The batch's place shows in its title, the run box's caption and the main window's title.
+    EXPECT_TRUE(WaitFor([&] { return WindowText(batch).rfind("批量处理 - 第 1/2 个，共 ", 0) == 0; })) << WindowText(batch);
+    EXPECT_EQ(app.RunCaption().rfind("运行框（批量运行中：第 1/2 个，共 ", 0), 0u) << app.RunCaption();
+    EXPECT_EQ(WindowText(app.Main()).rfind("批量 第 1/2 个，共 ", 0), 0u) << WindowText(app.Main());
     // The main window's own jobs wait for the queue.
     EXPECT_FALSE(IsWindowEnabled(app.Part(MainPart::生成TS)));
     // Dropped on the queue itself while it runs.
