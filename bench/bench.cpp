@@ -10,9 +10,16 @@
 //                    the question to the command's end / the same command through cmd.exe drained plainly
 //   P7hdr <ratio>    the same for a 60-second HLG clip, which "1.TS" tone-maps to SDR
 //   P7tonemap <ratio> that tone-mapped conversion run plainly / the same command without the tone mapping
+//   P8 <ratio>       a 200 MB MP4 whose streams are copied, cut in one pass by the batch queue, from 开始 to the
+//                    end / the two steps "1.TS" then "2.切片" through the window, from the first press to the end
+//   P9 <ratio>       a queue of 20 short MP4s, from 开始 to the last one done / their 20 one-pass commands run
+//                    plainly one after another
+//   P10 <ms> <s>     a folder of 500 MP4s dropped: the p99 of the window's answer to WM_NULL probes while they are
+//                    looked at, and the seconds until all 500 are
 // A ratio's runs are pairs taken one after the other, so that both sides of a pair see the same machine.
-// Usage: torvane_bench <bare window program> [<real ffmpeg folder> <HEVC clip> [<HLG clip>] [P7]] (P7: the
-// conversion figures alone)
+// Usage: torvane_bench <bare window program> <real ffmpeg folder> <fixtures folder> [figure ...]: with figures
+// named (P1, P7, P8, P9, P10), only those groups run (P1 stands for P1 to P4, P7 for P7 and its HDR lines). The
+// fixtures folder holds bench-hevc-60s.mp4, bench-hlg-60s.mp4, bench-copy.mp4 and clip.mp4.
 #include <windows.h>
 
 #include <algorithm>
@@ -21,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "batch/batch_queue.h"
+#include "jobs/job_commands.h"
 #include "jobs/ts_plan.h"
 #include "tests/e2e/harness.h"
 
@@ -218,64 +227,190 @@ std::string WithoutToneMapping(std::string command) {
     return command;
 }
 
+// Whether every row of the queue file is there and has been looked at.
+bool LookedAt(const Torvane& app, size_t rows) {
+    auto q = torvane::ReadQueueFile(ReadFileBytes(app.folder() + "\\batch.queue"));
+    if (!q || q->rows().size() != rows) return false;
+    for (const torvane::BatchRow& r : q->rows())
+        if (r.input == torvane::InputKind::Unknown) return false;
+    return true;
+}
+
+// A Torvane with the real ffmpeg and a fresh output folder, the MP4s of `folder` dropped as a batch and looked at.
+HWND BatchOf(Torvane& app, const std::string& ffmpeg, const std::string& folder, size_t rows, const std::string& out) {
+    app.Start();
+    app.SetText(MainPart::程序目录, ffmpeg);
+    app.SetText(MainPart::保存目录, out);
+    DropFiles(app.pid(), ScreenCenter(app.Part(MainPart::运行命令框)), {folder});
+    HWND batch = app.WaitWindow(torvane::kBatchWindowClass, nullptr);
+    WaitFor([&] { return LookedAt(app, rows); }, 600000);
+    Sleep(1000);
+    return batch;
+}
+
+// From 开始 to the notice that sums the batch up.
+double RunBatch(Torvane& app, HWND batch) {
+    double start = Now();
+    Click(GetDlgItem(batch, static_cast<int>(BatchPart::开始)));
+    app.TakeBox("信息：", 1200000);
+    return Now() - start;
+}
+
+// P8's two steps: from the press of "1.TS" to the end of "2.切片".
+double TwoSteps(const std::string& ffmpeg, const std::string& mp4) {
+    Torvane app("bench-two-steps");
+    app.Start();
+    app.SetText(MainPart::程序目录, ffmpeg);
+    app.SetText(MainPart::保存目录, FreshFolder("bench-two-steps-out"));
+    app.OpenMp4(mp4);
+    Sleep(1000);
+    double start = Now();
+    app.PressForRun(MainPart::生成TS);
+    app.WaitRunEnded(1200000);
+    app.PressForRun(MainPart::生成切片);
+    app.WaitRunEnded(1200000);
+    double took = Now() - start;
+    app.Close();
+    app.WaitExit();
+    return took;
+}
+
+bool Wanted(int argc, char** argv, const char* figure) {
+    if (argc <= 4) return true;
+    for (int i = 4; i < argc; ++i)
+        if (std::string(argv[i]) == figure) return true;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int kRuns = 5;
-    bool onlyP7 = argc > 4 && std::string(argv[argc - 1]) == "P7";
-    std::string hdrClip = argc > 4 && std::string(argv[4]) != "P7" ? argv[4] : "";
-    std::string bare = argc > 1 && !onlyP7 ? argv[1] : "";
-    std::vector<double> start;
-    for (int i = 0; i < kRuns && !bare.empty(); ++i) start.push_back(TimeToWindow(Paths().torvaneExe) / TimeToWindow(bare));
-    PrintFigure("P4", start, 2);
-
-    const long long flood = 16LL * 1024 * 1024;
-    std::string folder = FakeFfmpegFolder("bench-plain", "flood " + std::to_string(flood) + "\n");
-    std::vector<double> p1, plain, end1, shown1, p99flood, shown2, p99burst;
-    const long long burst = 2LL * 1024 * 1024;
-    for (int i = 0; i < kRuns && !onlyP7; ++i) {
-        double e, s, p;
-        plain.push_back(PlainRun(folder, "ffmpeg -y -i x.mp4 -vcodec copy -acodec copy -bsf:v h264_mp4toannexb x.ts"));
-        RunThroughTorvane("bench-flood", flood, e, s, p);
-        p1.push_back(e / plain.back());
-        end1.push_back(e), shown1.push_back(s), p99flood.push_back(p);
-        RunThroughTorvane("bench-burst", burst, e, s, p);
-        shown2.push_back(s), p99burst.push_back(p);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: torvane_bench <bare window program> <ffmpeg folder> <fixtures folder> [figure ...]\n");
+        return 2;
     }
-    PrintFigure("P1", p1, 2);
-    if (!onlyP7) std::printf("P1detail torvane %.2fs plain %.2fs\n", Median(end1), Median(plain));
-    PrintFigure("P2", shown2, 2);
-    PrintFigure("P2flood", shown1, 2);
-    PrintFigure("P3", p99burst, 0);
-    PrintFigure("P3flood", p99flood, 0);
+    std::string bare = argv[1], ffmpeg = argv[2], fixtures = argv[3];
+    if (Wanted(argc, argv, "P1")) {
+        std::vector<double> start;
+        for (int i = 0; i < kRuns; ++i) start.push_back(TimeToWindow(Paths().torvaneExe) / TimeToWindow(bare));
+        PrintFigure("P4", start, 2);
 
-    if (argc > 3) {
-        std::string ffmpeg = argv[2], clip = argv[3];
+        const long long flood = 16LL * 1024 * 1024;
+        std::string folder = FakeFfmpegFolder("bench-plain", "flood " + std::to_string(flood) + "\n");
+        std::vector<double> p1, plain, end1, shown1, p99flood, shown2, p99burst;
+        const long long burst = 2LL * 1024 * 1024;
+        for (int i = 0; i < kRuns; ++i) {
+            double e, s, p;
+            plain.push_back(PlainRun(folder, "ffmpeg -y -i x.mp4 -vcodec copy -acodec copy -bsf:v h264_mp4toannexb x.ts"));
+            RunThroughTorvane("bench-flood", flood, e, s, p);
+            p1.push_back(e / plain.back());
+            end1.push_back(e), shown1.push_back(s), p99flood.push_back(p);
+            RunThroughTorvane("bench-burst", burst, e, s, p);
+            shown2.push_back(s), p99burst.push_back(p);
+        }
+        PrintFigure("P1", p1, 2);
+        std::printf("P1detail torvane %.2fs plain %.2fs\n", Median(end1), Median(plain));
+        PrintFigure("P2", shown2, 2);
+        PrintFigure("P2flood", shown1, 2);
+        PrintFigure("P3", p99burst, 0);
+        PrintFigure("P3flood", p99flood, 0);
+    }
+
+    if (Wanted(argc, argv, "P7")) {
         std::vector<double> p7, through, plainly;
         for (int i = 0; i < kRuns; ++i) {
             std::string command;
-            through.push_back(ConvertThroughTorvane(ffmpeg, clip, command));
+            through.push_back(ConvertThroughTorvane(ffmpeg, fixtures + "\\bench-hevc-60s.mp4", command));
             plainly.push_back(PlainRun(ffmpeg, command));
             p7.push_back(through.back() / plainly.back());
         }
         PrintFigure("P7", p7, 2);
         std::printf("P7detail torvane %.2fs plain %.2fs\n", Median(through), Median(plainly));
-    }
-    if (!hdrClip.empty()) {
-        std::string ffmpeg = argv[2];
-        std::vector<double> p7, mapping, through, plainly, untouched;
+
+        std::vector<double> hdr, mapping, hdrThrough, hdrPlain, untouched;
         for (int i = 0; i < kRuns; ++i) {
             std::string command;
-            through.push_back(ConvertThroughTorvane(ffmpeg, hdrClip, command));
-            plainly.push_back(PlainRun(ffmpeg, command));
+            hdrThrough.push_back(ConvertThroughTorvane(ffmpeg, fixtures + "\\bench-hlg-60s.mp4", command));
+            hdrPlain.push_back(PlainRun(ffmpeg, command));
             untouched.push_back(PlainRun(ffmpeg, WithoutToneMapping(command)));
-            p7.push_back(through.back() / plainly.back());
-            mapping.push_back(plainly.back() / untouched.back());
+            hdr.push_back(hdrThrough.back() / hdrPlain.back());
+            mapping.push_back(hdrPlain.back() / untouched.back());
         }
-        PrintFigure("P7hdr", p7, 2);
+        PrintFigure("P7hdr", hdr, 2);
         PrintFigure("P7tonemap", mapping, 2);
-        std::printf("P7hdrdetail torvane %.2fs plain %.2fs without tone mapping %.2fs\n", Median(through),
-                    Median(plainly), Median(untouched));
+        std::printf("P7hdrdetail torvane %.2fs plain %.2fs without tone mapping %.2fs\n", Median(hdrThrough),
+                    Median(hdrPlain), Median(untouched));
+    }
+
+    if (Wanted(argc, argv, "P8")) {
+        std::string folder = FreshFolder("bench-one-pass-video");
+        CopyFileTo(fixtures + "\\bench-copy.mp4", folder + "\\copy.mp4");
+        std::vector<double> p8, onePass, twoSteps;
+        for (int i = 0; i < kRuns; ++i) {
+            twoSteps.push_back(TwoSteps(ffmpeg, folder + "\\copy.mp4"));
+            DeleteFileA((folder + "\\copy.ts").c_str());
+            Torvane app("bench-one-pass");
+            HWND batch = BatchOf(app, ffmpeg, folder, 1, FreshFolder("bench-one-pass-out"));
+            onePass.push_back(RunBatch(app, batch));
+            p8.push_back(onePass.back() / twoSteps.back());
+            app.Close();
+            app.WaitExit();
+        }
+        PrintFigure("P8", p8, 2);
+        std::printf("P8detail one pass %.2fs two steps %.2fs\n", Median(onePass), Median(twoSteps));
+    }
+
+    if (Wanted(argc, argv, "P9")) {
+        std::string folder = FreshFolder("bench-queue-videos");
+        for (int i = 0; i < 20; ++i) CopyFileTo(fixtures + "\\clip.mp4", folder + "\\clip" + std::to_string(i) + ".mp4");
+        torvane::TsPlan copy;
+        copy.video = copy.audio = torvane::StreamAction::Copy;
+        std::vector<double> p9, queued, plainly;
+        for (int r = 0; r < kRuns; ++r) {
+            std::string out = FreshFolder("bench-queue-plain");
+            double start = Now();
+            for (int i = 0; i < 20; ++i) {
+                std::string name = "clip" + std::to_string(i), to = out + "\\" + name;
+                CreateDirectoryA(to.c_str(), nullptr);
+                PlainRun(ffmpeg, *torvane::ComposeOnePassCommand(folder + "\\" + name + ".mp4", to, "playlist", "10",
+                                                                  name, copy));
+            }
+            plainly.push_back(Now() - start);
+            Torvane app("bench-queue");
+            HWND batch = BatchOf(app, ffmpeg, folder, 20, FreshFolder("bench-queue-out"));
+            queued.push_back(RunBatch(app, batch));
+            p9.push_back(queued.back() / plainly.back());
+            app.Close();
+            app.WaitExit();
+        }
+        PrintFigure("P9", p9, 2);
+        std::printf("P9detail queue %.2fs plain %.2fs\n", Median(queued), Median(plainly));
+    }
+
+    if (Wanted(argc, argv, "P10")) {
+        std::string folder = FreshFolder("bench-many-videos");
+        for (int i = 0; i < 500; ++i) CopyFileTo(fixtures + "\\tiny.mp4", folder + "\\v" + std::to_string(i) + ".mp4");
+        std::vector<double> p99, looked;
+        for (int r = 0; r < kRuns; ++r) {
+            Torvane app("bench-many");
+            app.Start();
+            app.SetText(MainPart::程序目录, ffmpeg);
+            app.SetText(MainPart::保存目录, FreshFolder("bench-many-out"));
+            Probes probes;
+            std::thread prober(Probe, app.Main(), &probes);
+            double start = Now();
+            DropFiles(app.pid(), ScreenCenter(app.Part(MainPart::运行命令框)), {folder});
+            WaitFor([&] { return LookedAt(app, 500); }, 1200000);
+            looked.push_back(Now() - start);
+            probes.stop = true;
+            prober.join();
+            p99.push_back(P99(probes.ms));
+            app.Close();
+            app.WaitExit();
+        }
+        PrintFigure("P10", p99, 0);
+        PrintFigure("P10looked", looked, 1);
     }
     return 0;
 }

@@ -1,11 +1,12 @@
 #!/bin/bash
 # Builds what the benchmarks need and prints their figures, one a line, each starting with its name.
-# tools/bench.sh P7 prints the conversion figures alone.
+# tools/bench.sh P7 (or P1, P8, P9, P10, several of them) prints those figures alone.
 set -euo pipefail
 . "$(dirname "$0")/setup.sh"
 ensure_packages
 build_windows >/dev/null
 fetch_ffmpeg
+make_fixtures
 win=$torvane_build/win64
 exe=$win/torvane.exe
 echo "P5 $(stat -c %s "$exe") $(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name/ {print $3}' | sort | paste -sd, -)"
@@ -27,10 +28,21 @@ if [ ! -f "$hdr" ]; then
     -color_primaries bt2020 -color_trc arib-std-b67 -colorspace bt2020nc "$hdr.part.mp4"
   mv "$hdr.part.mp4" "$hdr"  # a failed conversion leaves no clip that is taken for a made one
 fi
+# P8's: 200 MB and more of H.264 and AAC that plays as it is (copied), a keyframe every 2 s as a phone's.
+copy=$win/fixtures/bench-copy.mp4
+if [ ! -f "$copy" ]; then
+  ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x720:rate=30:duration=120,noise=alls=20:allf=t+u \
+    -f lavfi -i sine=frequency=440:duration=120 -c:v libx264 -preset ultrafast -crf 12 -g 60 -pix_fmt yuv420p \
+    -c:a aac -shortest "$copy.part.mp4"
+  mv "$copy.part.mp4" "$copy"
+fi
+# P10's: a second of a small video, copied 500 times.
+[ -f "$win/fixtures/tiny.mp4" ] || ffmpeg -v error -y -f lavfi -i testsrc=size=64x64:rate=10:duration=1 \
+  -c:v libx264 -pix_fmt yuv420p "$win/fixtures/tiny.mp4"
 start_display
 trap stop_display EXIT
 start_wine
 export TORVANE_EXE=$exe TORVANE_FAKE_FFMPEG=$win/tests/e2e/fake_ffmpeg.exe
 windows() { winepath -w "$1" 2>/dev/null; }
 wine "$win/bench/torvane_bench.exe" "$(windows "$win/bench/bare_window.exe")" "$(windows "$win/cache/ffmpeg")" \
-  "$(windows "$clip")" "$(windows "$hdr")" "$@"
+  "$(windows "$win/fixtures")" "$@"
