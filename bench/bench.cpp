@@ -1,7 +1,7 @@
 // Figures, printed one a line, each starting with its name, then the median of 5 runs and, in brackets, the
 // lowest and highest run: these machines move single runs a lot. Nothing here asserts a time.
 //   P4 <ratio>       start to main window shown, Torvane / a bare one-window program
-//   P1 <ratio>       16 MB of fake ffmpeg log through "1.TS", to the command's end / the same command line
+//   P1 <ratio>       16 MB of fake ffmpeg log through "1.TS", from the command's start to its end / the same command line
 //                    through cmd.exe drained by a plain 64 KB reader
 //   P2 <seconds>     2 MB printed at once: from the command's end until the run box shows the run's last line
 //                    (P2flood: the same for the P1 flood)
@@ -172,9 +172,12 @@ void RunThroughTorvane(const std::string& name, long long bytes, double& toEnd, 
     app.OpenMp4(mp4);
     Probes probes;
     std::thread prober(Probe, app.Main(), &probes);
-    double start = Now();
+    // From the start of the command: "1.TS" first has ffmpeg read the MP4, a program started and ended, which the
+    // plain reader does not do and which has nothing to do with how fast the output is read.
     app.Press(MainPart::生成TS);
-    WaitFor([&] { return app.LiveInterpreters() > 0; }, 10000);
+    double waited = Now();
+    while (app.LiveInterpreters() == 0 && Now() - waited < 10) Sleep(1);
+    double start = Now();
     app.WaitCommandsEnded(600000);
     double ended = Now();
     HWND box = app.Part(MainPart::运行命令框);
