@@ -15,9 +15,13 @@ enum class BatchPart : int {
     开始,
     停止,
     打开输出目录,
+    发布,          // the check box "完成后发布到GitHub"
+    发布所选,
+    复制全部链接,
+    保存播放页,
 };
 
 // The list's columns, in order.
-enum class BatchColumn : int { 视频, 输入, 时长, 状态, 切片, 输出 };
+enum class BatchColumn : int { 视频, 输入, 时长, 状态, 切片, 输出, 链接 };
 
 }  // namespace torvane

@@ -12,7 +12,7 @@ namespace torvane {
 namespace {
 
 constexpr std::string_view kHeader = "TORVANE-QUEUE 1";
-constexpr size_t kFields = 11;
+constexpr size_t kFields = 12;
 // What a row of unknown duration weighs when no row's duration is known: a minute.
 constexpr long long kUnknownWeight = 6000;
 
@@ -207,7 +207,8 @@ Text WriteQueueFile(const BatchQueue& queue) {
                            std::to_string(r.largest),
                            std::to_string(r.started),
                            r.published ? "1" : "0",
-                           r.reason};
+                           r.reason,
+                           r.link};
         out += JoinWith(fields, "\t") + "\r\n";
     }
     return Join({out, "END ", std::to_string(queue.rows().size()), "\r\n"});
@@ -247,6 +248,7 @@ std::optional<BatchQueue> ReadQueueFile(std::string_view text) {
         row.started = *started;
         row.published = f[9] == "1";
         row.reason = Text(f[10]);
+        row.link = Text(f[11]);
         queue.rows_.push_back(row);
     }
     return queue;
@@ -265,11 +267,11 @@ Text InputCell(InputKind kind) {
 
 Text DurationCell(std::optional<long long> hundredths) { return hundredths ? ClockText(*hundredths) : Text(); }
 
-Text StateCell(const BatchRow& row, std::optional<int> percent) {
+Text StateCell(const BatchRow& row, std::optional<int> percent, bool publishing) {
     switch (row.state) {
     case RowState::Waiting: return u8"等待";
     case RowState::Running: return percent ? Join({u8"运行中 ", std::to_string(*percent), "%"}) : Text(u8"运行中");
-    case RowState::Done: return u8"完成";
+    case RowState::Done: return publishing && !row.published ? u8"完成（未发布）" : u8"完成";
     case RowState::Failed: return Join({u8"失败：", row.reason});
     case RowState::Skipped: return u8"已跳过";
     case RowState::Stopped: return u8"已停止";

@@ -28,7 +28,8 @@ struct BatchRow {
     int segments = 0;              // when done: how many
     uint64_t largest = 0;          // and the largest one's bytes
     uint64_t started = 0;          // while running: when it began (a FILETIME), to remove its partial output
-    bool published = false;        // kept for the series publication that builds on the queue
+    bool published = false;        // pushed to GitHub, at `link`
+    Text link;                     // the link pinned to its commit, once published
 };
 
 // The video name for an MP4 path: the TS path's first piece, as "打开文件" derives it.
@@ -84,7 +85,7 @@ private:
 
 // The queue file: "TORVANE-QUEUE 1", then one line per row, fields separated by tabs (which no Windows name
 // holds): state, mp4, output folder, video name, input, duration (hundredths, or "-"), segments, largest bytes,
-// started, published (0/1), reason; and last "END <number of rows>", so that a file cut short anywhere is known.
+// started, published (0/1), reason, link; and last "END <number of rows>", so that a file cut short anywhere is known.
 // Lines end in CR LF.
 Text WriteQueueFile(const BatchQueue& queue);
 // None for a file that is not one (a wrong first line, a line with another number of fields, a value that does
@@ -94,7 +95,8 @@ std::optional<BatchQueue> ReadQueueFile(std::string_view text);
 // The cells of a row: 输入, 时长, 状态 (with the running one's percent), 切片.
 Text InputCell(InputKind kind);
 Text DurationCell(std::optional<long long> hundredths);
-Text StateCell(const BatchRow& row, std::optional<int> percent);
+// With `publishing` (the batch publishes what it cuts), a done row not published is "完成（未发布）".
+Text StateCell(const BatchRow& row, std::optional<int> percent, bool publishing = false);
 Text SegmentsCell(const BatchRow& row);
 
 // "批量完成：成功 N 个，失败 M 个，跳过 K 个", then a line per failure: its file name and reason.

@@ -12,6 +12,7 @@
 
 #include "batch/batch_layout.h"
 #include "batch/batch_queue.h"
+#include "batch/series.h"
 #include "common/dpi.h"
 #include "common/encoding.h"
 #include "common/handle.h"
@@ -21,11 +22,14 @@
 #include "jobs/ffmpeg_advice.h"
 #include "jobs/job_commands.h"
 #include "jobs/media_probe.h"
+#include "jobs/publish.h"
 #include "jobs/run_status.h"
 #include "jobs/segment_job.h"
+#include "jobs/segment_report.h"
 #include "jobs/selection.h"
 #include "jobs/ts_path.h"
 #include "jobs/ts_plan.h"
+#include "link/cdn_link.h"
 
 namespace torvane {
 
@@ -37,6 +41,13 @@ constexpr SIZE kDefaultSize{820, 460};
 constexpr SIZE kMinimumSize{560, 260};
 constexpr int kMargin = 8, kButtonHeight = 28, kButtonGap = 6;
 constexpr const char* kSizeKey = "批量窗口";
+constexpr const char* kPublishKey = "批量发布";
+// What the link window remembers: the links of the published videos use its CDN host, and its user and
+// repository compose the links of the rest.
+constexpr const char* kUserKey = "用户名";
+constexpr const char* kRepositoryKey = "仓库";
+constexpr const char* kCdnKey = "CDN地址";
+constexpr DWORD kGitTimeoutMs = 20000;
 constexpr UINT_PTR kProgressTimer = 1;
 constexpr DWORD kLookTimeoutMs = 20000;
 
@@ -45,18 +56,26 @@ struct ButtonRow {
     const char* text;
     int width;  // at 96 DPI
 };
+// Two rows of them: the queue's, then the series' (the check box first).
 constexpr ButtonRow kButtons[] = {
     {BatchPart::添加文件, "添加文件", 80},     {BatchPart::添加文件夹, "添加文件夹", 86},
     {BatchPart::移除, "移除", 56},             {BatchPart::清除已完成, "清除已完成", 86},
     {BatchPart::开始, "开始", 64},             {BatchPart::停止, "停止", 64},
     {BatchPart::打开输出目录, "打开输出目录", 100},
 };
+constexpr ButtonRow kSeriesButtons[] = {
+    {BatchPart::发布, "完成后发布到GitHub", 150},
+    {BatchPart::发布所选, "发布所选", 80},
+    {BatchPart::复制全部链接, "复制全部链接", 100},
+    {BatchPart::保存播放页, "保存播放页…", 100},
+};
 
 struct ColumnRow {
     const char* title;
     int width;  // at 96 DPI
 };
-constexpr ColumnRow kColumns[] = {{"视频", 200}, {"输入", 70}, {"时长", 60}, {"状态", 140}, {"切片", 120}, {"输出", 200}};
+constexpr ColumnRow kColumns[] = {{"视频", 180}, {"输入", 70}, {"时长", 60}, {"状态", 130},
+                                  {"切片", 110}, {"输出", 180}, {"链接", 260}};
 
 HWND g_batchWindow = nullptr;
 
@@ -98,6 +117,16 @@ private:
     void OpenOutput();
 
     void AddFile(const Text& mp4, const Text& addedFolder, int& skippedSame);
+    void CheckGit(std::function<void()> then);
+    void GitQuery(const Text& folder, const char* arguments, std::function<void(const CaptureResult&)> then);
+    void OnGitEnded(CaptureRun* capture);
+    void PublishRow(int id, std::function<void()> next);
+    void PublishSelected();
+    void PublishNextSelected();
+    void CopyAllLinks();
+    void SavePage();
+    void ContinueStart();
+    LinkDefaults Defaults();
     void LookNext();
     void RunNext();
     void OnVideoEnded(int id, const JobVerdict& verdict);
@@ -120,6 +149,16 @@ private:
     std::unique_ptr<CaptureRun> look_;
     int lookingAt_ = 0;  // the row being looked at; 0: the filters
     std::optional<bool> toneMapFilters_;
+    // Publishing: the check box, whether this batch still publishes (a failed push ends it), what the checks
+    // found, and the look at git under way.
+    bool publish_ = false;
+    bool publishing_ = false;
+    Text git_;
+    GitHubRepository repository_;
+    std::optional<bool> oversizeAllowed_;
+    std::unique_ptr<CaptureRun> gitLook_;
+    std::function<void(const CaptureResult&)> afterGit_;
+    std::vector<int> toPublish_;
     bool running_ = false;  // the batch goes on from video to video
     bool startWhenLooked_ = false;  // 开始 was pressed while videos were being looked at
     bool overwrite_ = false;
@@ -150,6 +189,12 @@ void BatchWindow::OnCreate() {
     for (const ButtonRow& b : kButtons)
         CreateWindowExA(0, "BUTTON", b.text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 10, 10, hwnd_,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(b.part)), instance, nullptr);
+    for (const ButtonRow& b : kSeriesButtons)
+        CreateWindowExA(0, "BUTTON", b.text,
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | (b.part == BatchPart::发布 ? BS_AUTOCHECKBOX : BS_PUSHBUTTON),
+                        0, 0, 10, 10, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(b.part)), instance, nullptr);
+    publish_ = host_.Setting(kPublishKey) == "1";
+    SendMessageA(Part(BatchPart::发布), BM_SETCHECK, publish_ ? BST_CHECKED : BST_UNCHECKED, 0);
     dpi_ = DpiOf(hwnd_);
     // The remembered size, "W,H" at 96 DPI.
     SIZE size = kDefaultSize;
@@ -170,15 +215,22 @@ void BatchWindow::LayOut() {
     RECT client;
     GetClientRect(hwnd_, &client);
     auto px = [&](int v) { return MulDiv(v, static_cast<int>(dpi_), kLayoutDpi); };
-    int buttonTop = client.bottom - px(kMargin + kButtonHeight);
+    int seriesTop = client.bottom - px(kMargin + kButtonHeight);
+    int buttonTop = seriesTop - px(kButtonGap + kButtonHeight);
     MoveWindow(list_, px(kMargin), px(kMargin), client.right - 2 * px(kMargin), buttonTop - 2 * px(kMargin), TRUE);
-    int x = px(kMargin);
-    for (const ButtonRow& b : kButtons) {
-        HWND button = Part(b.part);
-        MoveWindow(button, x, buttonTop, px(b.width), px(kButtonHeight), TRUE);
-        SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.ButtonFont(button, b.text, b.width)), TRUE);
-        x += px(b.width + kButtonGap);
-    }
+    auto place = [&](const ButtonRow* rows, size_t count, int top) {
+        int x = px(kMargin);
+        for (size_t i = 0; i < count; ++i) {
+            HWND button = Part(rows[i].part);
+            MoveWindow(button, x, top, px(rows[i].width), px(kButtonHeight), TRUE);
+            HFONT font = rows[i].part == BatchPart::发布 ? fonts_.Standard()
+                                                         : fonts_.ButtonFont(button, rows[i].text, rows[i].width);
+            SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+            x += px(rows[i].width + kButtonGap);
+        }
+    };
+    place(kButtons, std::size(kButtons), buttonTop);
+    place(kSeriesButtons, std::size(kSeriesButtons), seriesTop);
     SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Standard()), TRUE);
     for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i)
         SendMessageW(list_, LVM_SETCOLUMNWIDTH, i, px(kColumns[i].width));
@@ -214,9 +266,10 @@ void BatchWindow::ShowRow(const BatchRow& row) {
     Text cells[] = {Text(std::string_view(row.mp4).substr(FileNameStart(row.mp4))),
                     InputCell(row.input),
                     DurationCell(row.duration),
-                    StateCell(row, percent),
+                    StateCell(row, percent, publish_),
                     SegmentsCell(row),
-                    row.outputFolder};
+                    row.outputFolder,
+                    row.link};
     for (int i = 0; i < static_cast<int>(std::size(cells)); ++i) {
         std::wstring text = Wide(cells[i]);
         LVITEMW item{};
@@ -505,6 +558,41 @@ void BatchWindow::Start() {
         ShowInfoBox(boxes.playlist.empty() ? "m3u8引导文件名称为空" : "切片间隔时间未设置");
         return;
     }
+    publishing_ = false;
+    if (!publish_) {
+        ContinueStart();
+        return;
+    }
+    // What publishing needs whatever the video is checked first, so that a batch does not cut for an hour and
+    // then fail to publish; and the repository's size with what the batch will add to it.
+    CheckGit([this] {
+        Text save = host_.ReadBoxes().saveFolder;
+        GitQuery(save, "count-objects -v", [this, save](const CaptureResult& result) {
+            uint64_t total = RepositoryBytes(result.output).value_or(0);
+            BatchHost::Boxes boxes = host_.ReadBoxes();
+            int cap = MaxVideoRateKbps(KeyframeSeconds(boxes.interval));
+            for (const BatchRow& r : queue_.rows()) {
+                if (r.state != RowState::Waiting && r.state != RowState::Stopped) continue;
+                WIN32_FILE_ATTRIBUTE_DATA data{};
+                uint64_t bytes = GetFileAttributesExW(WidePath(r.mp4).c_str(), GetFileExInfoStandard, &data)
+                                     ? (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow
+                                     : 0;
+                total += EstimatedOutputBytes(r.input, r.duration, bytes, cap);
+            }
+            if (total > kRepositoryAdviceBytes) {
+                Text question = "发布后仓库预计约 " + MegaBytes(total) +
+                                " MB。GitHub 建议仓库小于 1 GB，最多不超过 5 GB，过大的仓库可能被要求缩减。仍要继续吗？";
+                if (MessageBoxW(hwnd_, Own(question).c_str(), L"Torvane", MB_YESNO | MB_TASKMODAL) != IDYES) return;
+            }
+            publishing_ = true;
+            oversizeAllowed_.reset();
+            ContinueStart();
+        });
+    });
+}
+
+void BatchWindow::ContinueStart() {
+    BatchHost::Boxes boxes = host_.ReadBoxes();
     // Rows whose folder holds a playlist already, and rows whose video must be converted: asked about once each.
     Text playlistFile = PlaylistFileOf(boxes.playlist);
     int existing = 0, converting = 0;
@@ -647,6 +735,16 @@ void BatchWindow::OnVideoEnded(int id, const JobVerdict& verdict) {
         doneSeconds_ += (GetTickCount() - startedTick_) / 1000.0;
         doneHundredths_ += row->duration.value_or(0);
         if (verdict.notice) row->reason = OwnUtf8(*verdict.notice);
+        if (publishing_ && running_) {
+            ShowRow(*row);
+            Save();
+            // Its own step of the batch: committed and pushed before the next video is cut.
+            PublishRow(id, [this] {
+                ShowProgress();
+                if (running_) RunNext();
+            });
+            return;
+        }
     } else {
         Text reason;
         for (const std::u16string& note : verdict.notes) {
@@ -738,6 +836,230 @@ void BatchWindow::OpenOutput() {
     ShellExecuteW(hwnd_, L"open", WidePath(row->outputFolder).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+LinkDefaults BatchWindow::Defaults() {
+    return {host_.Setting(kUserKey), host_.Setting(kRepositoryKey), host_.Setting(kCdnKey)};
+}
+
+// git run directly in `folder` for a look, one at a time; `then` gets what it said.
+void BatchWindow::GitQuery(const Text& folder, const char* arguments, std::function<void(const CaptureResult&)> then) {
+    CaptureRequest request;
+    request.program = git_;
+    request.arguments = arguments;
+    request.workingFolder = folder;
+    request.environment = GitEnvironment();
+    request.timeoutMs = kGitTimeoutMs;
+    afterGit_ = std::move(then);
+    gitLook_ = CaptureRun::Start(request, hwnd_);
+}
+
+void BatchWindow::OnGitEnded(CaptureRun* capture) {
+    if (!gitLook_ || capture != gitLook_.get()) return;
+    std::unique_ptr<CaptureRun> ended = std::move(gitLook_);
+    auto then = std::move(afterGit_);
+    afterGit_ = nullptr;
+    const CaptureResult& result = ended->Result();
+    if (!result.started) {
+        ShowInfoBox(Own("无法运行Git：") + Wide(Join({git_, StartErrorReason(result.startError, git_)})));
+        return;
+    }
+    if (result.timedOut) {
+        ShowInfoBox("Git 在 20 秒内没有回答，请稍后再试");
+        return;
+    }
+    if (then) then(result);
+}
+
+// The checks of 发布到GitHub that do not depend on the video, on 保存目录: git found, a clone, its origin on
+// GitHub, a branch. A notice for the first that fails; `then` when all pass.
+void BatchWindow::CheckGit(std::function<void()> then) {
+    git_ = FindGit();
+    if (git_.empty()) {
+        ShowInfoBox("找不到Git，请先安装 Git for Windows 或 GitHub Desktop");
+        return;
+    }
+    Text save = host_.ReadBoxes().saveFolder;
+    GitQuery(save, "rev-parse --is-inside-work-tree --show-prefix", [this, save, then](const CaptureResult& r) {
+        if (r.exitCode != 0 || !WorkTreeDirectory(r.output)) {
+            ShowInfoBox("保存目录不在Git仓库中，请把它选在克隆到本地的GitHub仓库里");
+            return;
+        }
+        GitQuery(save, "config --get remote.origin.url", [this, save, then](const CaptureResult& r) {
+            Text url = r.output.substr(0, r.output.find_first_of("\r\n"));
+            auto repository = r.exitCode == 0 ? ParseGitHubRemote(url) : std::nullopt;
+            if (!repository) {
+                ShowInfoBox(Own("远程仓库origin不是GitHub：") + (url.empty() ? Own("（没有origin）") : Wide(url)));
+                return;
+            }
+            repository_ = *repository;
+            GitQuery(save, "symbolic-ref -q --short HEAD", [then](const CaptureResult& r) {
+                if (r.exitCode != 0) {
+                    ShowInfoBox("Git仓库当前不在任何分支上，请先切换到一个分支（如 git switch main）");
+                    return;
+                }
+                then();
+            });
+        });
+    });
+}
+
+// One video published as 发布到GitHub publishes one: its segments' sizes checked, exactly its playlist and
+// segments committed as "发布 <视频名称>" and pushed, in the run box; its link pinned to that commit. A push that
+// fails (its advice in the run box) ends publishing for the batch. `next` follows either way.
+void BatchWindow::PublishRow(int id, std::function<void()> next) {
+    BatchRow* row = queue_.Find(id);
+    BatchHost::Boxes boxes = host_.ReadBoxes();
+    Text playlistFile = PlaylistFileOf(boxes.playlist);
+    auto sizes = row ? CompleteSegments(row->outputFolder, playlistFile) : std::nullopt;
+    if (!row || !sizes) {
+        next();
+        return;
+    }
+    switch (CheckSizes(*sizes)) {
+    case SizeCheck::OverGitHubLimit:
+        row->reason = u8"有切片超过100 MB，GitHub会拒绝推送";
+        ShowRow(*row);
+        next();
+        return;
+    case SizeCheck::OverCdnLimit:
+        if (!oversizeAllowed_)
+            oversizeAllowed_ = MessageBoxA(hwnd_, "有切片超过20 MB，jsDelivr不会分发它们。本批仍要发布这些视频吗？",
+                                           "Torvane", MB_YESNO | MB_TASKMODAL) == IDYES;
+        if (!*oversizeAllowed_) {
+            next();
+            return;
+        }
+        break;
+    case SizeCheck::Fine: break;
+    }
+    auto steps = PublishSteps(git_, row->outputFolder, playlistFile, row->videoName);
+    bool refused = !steps;
+    for (const RunStep& step : steps.value_or(std::vector<RunStep>{}))
+        refused = refused || ExpandsVariable(step.arguments, CmdVariableDefined);
+    if (refused) {
+        row->reason = u8"名称不能用于Git命令，未发布";
+        ShowRow(*row);
+        next();
+        return;
+    }
+    HWND self = hwnd_;
+    host_.RunJob(PublishJob(std::move(*steps), row->outputFolder, row->videoName),
+                 [this, self, id, next, playlistFile](const JobVerdict& verdict) {
+                     if (g_batchWindow != self) return;
+                     BatchRow* row = queue_.Find(id);
+                     if (!row) return;
+                     if (verdict.phase != RunPhase::Done) {
+                         // Not signed in, the remote moved on, no identity: the rest would fail alike.
+                         publishing_ = false;
+                         toPublish_.clear();
+                         for (const BatchRow& r : queue_.rows()) ShowRow(r);
+                         next();
+                         return;
+                     }
+                     GitQuery(row->outputFolder, "rev-parse --show-prefix HEAD",
+                              [this, id, next, playlistFile](const CaptureResult& r) {
+                                  BatchRow* row = queue_.Find(id);
+                                  std::vector<std::string_view> lines = SplitLines(r.output);
+                                  if (row && r.exitCode == 0 && lines.size() >= 2 && lines[1].size() == 40) {
+                                      Text directory(lines[0]);
+                                      while (!directory.empty() && directory.back() == '/') directory.pop_back();
+                                      Text base = CdnBase(host_.Setting(kCdnKey)).value_or(Text(kDefaultCdnBase));
+                                      row->link = ComposeCdnLink(base, {repository_.user, repository_.repository,
+                                                                        Text(lines[1]), directory, playlistFile});
+                                      row->published = true;
+                                      ShowRow(*row);
+                                      Save();
+                                  }
+                                  next();
+                              });
+                 });
+}
+
+// The selected videos that are done but not published, in the queue's order, one commit and push each.
+void BatchWindow::PublishSelected() {
+    if (running_ || host_.Busy() || gitLook_) {
+        ShowInfoBox("正在运行任务，请等它结束后再发布");
+        return;
+    }
+    std::vector<int> selected = Selected();
+    toPublish_.clear();
+    for (const BatchRow& r : queue_.rows())
+        if (r.state == RowState::Done && !r.published &&
+            std::find(selected.begin(), selected.end(), r.id) != selected.end())
+            toPublish_.push_back(r.id);
+    if (toPublish_.empty()) {
+        ShowInfoBox("请选择已完成但未发布的视频");
+        return;
+    }
+    CheckGit([this] {
+        oversizeAllowed_.reset();
+        PublishNextSelected();
+    });
+}
+
+void BatchWindow::PublishNextSelected() {
+    if (toPublish_.empty()) return;
+    int id = toPublish_.front();
+    toPublish_.erase(toPublish_.begin());
+    PublishRow(id, [this] { PublishNextSelected(); });
+}
+
+void BatchWindow::CopyAllLinks() {
+    BatchHost::Boxes boxes = host_.ReadBoxes();
+    std::vector<SeriesEntry> entries;
+    for (const BatchRow& r : queue_.rows())
+        if (r.state == RowState::Done)
+            entries.push_back({r.videoName, RowLink(r, Defaults(), boxes.saveFolder, PlaylistFileOf(boxes.playlist))});
+    if (entries.empty()) {
+        ShowInfoBox("还没有完成的视频");
+        return;
+    }
+    CopyToClipboard(AllLinks(entries));
+}
+
+// The page of the published videos, where the user chooses (index.html in 保存目录 first); it says after saving
+// how to put it online.
+void BatchWindow::SavePage() {
+    std::vector<SeriesEntry> entries;
+    for (const BatchRow& r : queue_.rows())
+        if (r.state == RowState::Done && r.published && !r.link.empty()) entries.push_back({r.videoName, r.link});
+    if (entries.empty()) {
+        ShowInfoBox("还没有已发布的视频，请先发布");
+        return;
+    }
+    Text save = host_.ReadBoxes().saveFolder;
+    std::wstring file(32768, L'\0');
+    std::wstring first = L"index.html";
+    std::copy(first.begin(), first.end(), file.begin());
+    std::wstring filter = Own(BuildOpenFilter("网页（*.html）|*.html"));
+    std::wstring folder = Wide(save);
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = hwnd_;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = static_cast<DWORD>(file.size());
+    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    ofn.lpstrDefExt = L"html";
+    ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    if (!GetSaveFileNameW(&ofn)) return;
+    Text path = Utf8(file.c_str());
+    Text base = CdnBase(host_.Setting(kCdnKey)).value_or(Text(kDefaultCdnBase));
+    Text title = LastFolderName(save);
+    Text page = SeriesPage(title.empty() ? Text(u8"视频") : title, base, entries);
+    HANDLE h = CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    bool ok = h != INVALID_HANDLE_VALUE && WriteFile(h, page.data(), static_cast<DWORD>(page.size()), &written, nullptr) &&
+              written == page.size();
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    if (!ok) {
+        ShowInfoBox(Own("无法保存播放页：") + Wide(path));
+        return;
+    }
+    ShowInfoBox(Own("播放页已保存：") + Wide(path) +
+                Own("\r\n它引用的是已发布的链接，直接打开即可播放；要放到网上，把它放进仓库后提交并推送（git add、commit、"
+                    "push），或上传到任何网站。"));
+}
+
 void BatchWindow::OnCommand(int id) {
     switch (static_cast<BatchPart>(id)) {
     case BatchPart::添加文件: AddFiles(); break;
@@ -747,6 +1069,14 @@ void BatchWindow::OnCommand(int id) {
     case BatchPart::开始: Start(); break;
     case BatchPart::停止: Stop(); break;
     case BatchPart::打开输出目录: OpenOutput(); break;
+    case BatchPart::发布:
+        publish_ = SendMessageA(Part(BatchPart::发布), BM_GETCHECK, 0, 0) == BST_CHECKED;
+        host_.Remember(kPublishKey, publish_ ? "1" : "0");
+        for (const BatchRow& r : queue_.rows()) ShowRow(r);
+        break;
+    case BatchPart::发布所选: PublishSelected(); break;
+    case BatchPart::复制全部链接: CopyAllLinks(); break;
+    case BatchPart::保存播放页: SavePage(); break;
     default: break;
     }
 }
@@ -765,6 +1095,7 @@ bool BatchWindow::OnClose() {
 void BatchWindow::OnDestroy() {
     KillTimer(hwnd_, kProgressTimer);
     look_.reset();
+    gitLook_.reset();
     // The size to open with next time, at 96 DPI.
     RECT r;
     if (!IsIconic(hwnd_) && GetWindowRect(hwnd_, &r))
@@ -797,7 +1128,10 @@ LRESULT CALLBACK BatchWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     case WM_DPICHANGED: w->OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
     case WM_COMMAND: w->OnCommand(LOWORD(wParam)); return 0;
     case WM_TIMER: w->OnTimer(); return 0;
-    case WM_APP_CAPTURE_ENDED: w->OnLookEnded(reinterpret_cast<CaptureRun*>(lParam)); return 0;
+    case WM_APP_CAPTURE_ENDED:
+        w->OnLookEnded(reinterpret_cast<CaptureRun*>(lParam));
+        w->OnGitEnded(reinterpret_cast<CaptureRun*>(lParam));
+        return 0;
     case WM_DROPFILES: w->OnDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_CLOSE:
         if (w->OnClose()) DestroyWindow(hwnd);

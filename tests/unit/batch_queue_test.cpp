@@ -86,6 +86,8 @@ TEST(QueueFile, WrittenWholeAndDamageRefused) {
     q.Find(b)->state = RowState::Failed;
     q.Find(b)->reason = u8"ffmpeg 退出码 1";
     q.Find(b)->started = 133000000000000000ULL;
+    done.published = true;
+    done.link = "https://cdn.jsdelivr.net/gh/u/r@0123/v/playlist.m3u8";
     Text file = WriteQueueFile(q);
     auto read = ReadQueueFile(file);
     ASSERT_TRUE(read);
@@ -102,6 +104,8 @@ TEST(QueueFile, WrittenWholeAndDamageRefused) {
         EXPECT_EQ(y.largest, x.largest);
         EXPECT_EQ(y.started, x.started);
         EXPECT_EQ(y.reason, x.reason);
+        EXPECT_EQ(y.published, x.published);
+        EXPECT_EQ(y.link, x.link);
     }
     EXPECT_EQ(WriteQueueFile(*read), file);
 
@@ -111,11 +115,11 @@ TEST(QueueFile, WrittenWholeAndDamageRefused) {
     } damaged[] = {
         {"another file", "[PEIZHI]\r\n"},
         {"cut in a line", file.substr(0, file.size() - 12)},
-        {"no count of its rows", "TORVANE-QUEUE 1\r\nwaiting\tD:\\a.mp4\tE:\\a\ta\tdirect\t-\t0\t0\t0\t0\t\r\n"},
-        {"a row too few", "TORVANE-QUEUE 1\r\nwaiting\tD:\\a.mp4\tE:\\a\ta\tdirect\t-\t0\t0\t0\t0\t\r\nEND 2\r\n"},
-        {"an unknown state", "TORVANE-QUEUE 1\r\nsleeping\tD:\\a.mp4\tE:\\a\ta\tdirect\t-\t0\t0\t0\t0\t\r\nEND 1\r\n"},
-        {"a number that is none", "TORVANE-QUEUE 1\r\ndone\tD:\\a.mp4\tE:\\a\ta\tdirect\tx\t0\t0\t0\t0\t\r\nEND 1\r\n"},
-        {"no file", "TORVANE-QUEUE 1\r\nwaiting\t\tE:\\a\ta\tdirect\t-\t0\t0\t0\t0\t\r\nEND 1\r\n"},
+        {"no count of its rows", "TORVANE-QUEUE 1\r\nwaiting\tD:\\a.mp4\tE:\\a\ta\tdirect\t-\t0\t0\t0\t0\t\t\r\n"},
+        {"a row too few", "TORVANE-QUEUE 1\r\nwaiting\tD:\\a.mp4\tE:\\a\ta\tdirect\t-\t0\t0\t0\t0\t\t\r\nEND 2\r\n"},
+        {"an unknown state", "TORVANE-QUEUE 1\r\nsleeping\tD:\\a.mp4\tE:\\a\ta\tdirect\t-\t0\t0\t0\t0\t\t\r\nEND 1\r\n"},
+        {"a number that is none", "TORVANE-QUEUE 1\r\ndone\tD:\\a.mp4\tE:\\a\ta\tdirect\tx\t0\t0\t0\t0\t\t\r\nEND 1\r\n"},
+        {"no file", "TORVANE-QUEUE 1\r\nwaiting\t\tE:\\a\ta\tdirect\t-\t0\t0\t0\t0\t\t\r\nEND 1\r\n"},
     };
     for (const Damaged& d : damaged) EXPECT_EQ(ReadQueueFile(d.text), std::nullopt) << d.name;
     auto empty = ReadQueueFile("");
@@ -139,6 +143,9 @@ TEST(BatchCells, WhatTheListShows) {
     row.segments = 12;
     row.largest = 3 * 1048576 / 2;
     EXPECT_EQ(SegmentsCell(row), u8"12 个，最大 1.5 MB");
+    EXPECT_EQ(StateCell(row, std::nullopt, true), u8"完成（未发布）");
+    row.published = true;
+    EXPECT_EQ(StateCell(row, std::nullopt, true), u8"完成");
     EXPECT_EQ(DurationCell(366000), "1:01:00");
     EXPECT_EQ(InputCell(InputKind::ConvertAudio), u8"转码声音");
 

@@ -1,0 +1,113 @@
+#include "batch/series.h"
+
+#include <cstdlib>
+
+#include "jobs/ts_path.h"
+#include "link/cdn_link.h"
+
+namespace torvane {
+
+Text RowLink(const BatchRow& row, const LinkDefaults& defaults, std::string_view saveFolder,
+             std::string_view playlistFile) {
+    if (row.published && !row.link.empty()) return row.link;
+    Text save(saveFolder);
+    while (save.size() > 3 && (save.back() == '\\' || save.back() == '/')) save.pop_back();
+    if (!defaults.user.empty() && !defaults.repository.empty()) {
+        auto base = CdnBase(defaults.base);
+        Text directory = LastFolderName(save);
+        std::string_view folder = row.outputFolder;
+        if (folder.size() > save.size() && SamePathText(folder.substr(0, save.size()), save))
+            directory += Text(folder.substr(save.size()));
+        for (char& c : directory)
+            if (c == '\\') c = '/';
+        while (!directory.empty() && directory.front() == '/') directory.erase(0, 1);
+        return ComposeCdnLink(base.value_or(Text(kDefaultCdnBase)),
+                              {defaults.user, defaults.repository, "", directory, Text(playlistFile)});
+    }
+    return Join({row.outputFolder, "\\", playlistFile});
+}
+
+Text AllLinks(const std::vector<SeriesEntry>& entries) {
+    Text out;
+    for (const SeriesEntry& e : entries) out += Join({e.name, "\t", e.link, "\r\n"});
+    return out;
+}
+
+Text HtmlEscape(std::string_view text) {
+    Text out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+Text SeriesPage(std::string_view title, std::string_view base, const std::vector<SeriesEntry>& entries) {
+    Text items;
+    for (size_t i = 0; i < entries.size(); ++i)
+        items += Join({"  <li><a href=\"#", std::to_string(i), "\" data-src=\"", HtmlEscape(entries[i].link), "\">",
+                       HtmlEscape(entries[i].name), "</a></li>\n"});
+    // The names and links reach the script only through the list's attributes, never as script text.
+    return Join({"<!doctype html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n",
+                 "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>", HtmlEscape(title),
+                 "</title>\n<style>\n",
+                 "body { font-family: sans-serif; margin: 1em auto; max-width: 960px; padding: 0 1em; }\n",
+                 "video { width: 100%; background: #000; }\n",
+                 "#list a.current { font-weight: bold; }\n</style>\n</head>\n<body>\n<h1>", HtmlEscape(title),
+                 "</h1>\n<video id=\"player\" controls playsinline></video>\n<ol id=\"list\">\n", items,
+                 "</ol>\n<script src=\"", HtmlEscape(base), "/npm/hls.js@1/dist/hls.min.js\"></script>\n",
+                 "<script>\n(function () {\n",
+                 "  var video = document.getElementById('player');\n",
+                 "  var links = document.querySelectorAll('#list a');\n",
+                 "  var hls = null;\n",
+                 "  function play(i) {\n",
+                 "    var chosen = links[i] || links[0];\n",
+                 "    if (!chosen) return;\n",
+                 "    for (var k = 0; k < links.length; k++) links[k].className = links[k] === chosen ? 'current' : '';\n",
+                 "    var src = chosen.getAttribute('data-src');\n",
+                 "    if (hls) { hls.destroy(); hls = null; }\n",
+                 "    if (window.Hls && Hls.isSupported()) {\n",
+                 "      hls = new Hls();\n",
+                 "      hls.loadSource(src);\n",
+                 "      hls.attachMedia(video);\n",
+                 "    } else if (video.canPlayType('application/vnd.apple.mpegurl')) {\n",
+                 "      video.src = src;\n",
+                 "    }\n",
+                 "  }\n",
+                 "  function fromAddress() { play(parseInt(location.hash.slice(1), 10) || 0); }\n",
+                 "  window.addEventListener('hashchange', fromAddress);\n",
+                 "  fromAddress();\n",
+                 "})();\n</script>\n</body>\n</html>\n"});
+}
+
+uint64_t EstimatedOutputBytes(InputKind input, std::optional<long long> hundredths, uint64_t mp4Bytes,
+                              int maxRateKbps) {
+    if (input == InputKind::ConvertVideo && hundredths && *hundredths > 0)
+        return static_cast<uint64_t>(*hundredths) * static_cast<uint64_t>(maxRateKbps + 128) * 1000 / 8 / 100;
+    // MPEG-TS carries the same streams in packets of 188 bytes with a few of its own: some 5 % more.
+    return mp4Bytes + mp4Bytes / 20;
+}
+
+std::optional<uint64_t> RepositoryBytes(std::string_view countObjects) {
+    std::optional<uint64_t> loose, packed;
+    for (std::string_view line : SplitLines(countObjects)) {
+        auto value = [&](std::string_view key) -> std::optional<uint64_t> {
+            if (!StartsWith(line, key)) return std::nullopt;
+            Text number(line.substr(key.size()));
+            if (number.empty() || number.find_first_not_of("0123456789") != Text::npos) return std::nullopt;
+            return std::strtoull(number.c_str(), nullptr, 10) * 1024;
+        };
+        if (auto v = value("size: ")) loose = v;
+        if (auto v = value("size-pack: ")) packed = v;
+    }
+    if (!loose && !packed) return std::nullopt;
+    return loose.value_or(0) + packed.value_or(0);
+}
+
+}  // namespace torvane
