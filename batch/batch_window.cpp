@@ -948,7 +948,10 @@ void BatchWindow::PublishRow(int id, std::function<void()> next) {
                      BatchRow* row = queue_.Find(id);
                      if (!row) return;
                      if (verdict.phase != RunPhase::Done) {
-                         // Not signed in, the remote moved on, no identity: the rest would fail alike.
+                         // Not signed in, the remote moved on, no identity: the rest would fail alike. The advice
+                         // stays in the row, as the next video's run takes the run box.
+                         row->reason = verdict.notes.empty() ? Text(u8"发布失败")
+                                                             : FromUtf16(verdict.notes.back(), CP_UTF8);
                          publishing_ = false;
                          toPublish_.clear();
                          for (const BatchRow& r : queue_.rows()) ShowRow(r);

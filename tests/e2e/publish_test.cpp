@@ -3,11 +3,14 @@
 // https://github.com/<user>/<repo>.git, and the CDN (cdn_server.mjs) serves that bare repository.
 #include "tests/e2e/harness.h"
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "batch/batch_queue.h"
 #include "tests/e2e/file_bytes.h"
 
 using namespace e2e;
@@ -501,4 +504,212 @@ TEST(PublishJourney, NamesTheCodePageCannotHold) {
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(link); }));
     app.Close();
     EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+}
+
+namespace {
+
+std::optional<torvane::BatchQueue> QueueOf(const Torvane& app) {
+    return torvane::ReadQueueFile(ReadFileBytes(app.folder() + "\\batch.queue"));
+}
+
+bool AllLooked(const Torvane& app, size_t rows) {
+    auto q = QueueOf(app);
+    if (!q || q->rows().size() != rows) return false;
+    for (const torvane::BatchRow& r : q->rows())
+        if (r.input == torvane::InputKind::Unknown) return false;
+    return true;
+}
+
+// The batch window, opened from the menu, with publishing checked and the videos of `folder` dropped on it.
+HWND PublishingBatch(Torvane& app, const std::string& folder, size_t rows) {
+    if (!app.ChooseToolsItem(4)) return nullptr;
+    HWND batch = app.WaitWindow(torvane::kBatchWindowClass, nullptr);
+    if (!batch) return nullptr;
+    HWND box = GetDlgItem(batch, static_cast<int>(BatchPart::发布));
+    if (SendMessageA(box, BM_GETCHECK, 0, 0) != BST_CHECKED) Click(box);
+    WaitFor([&] { return SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED; });
+    DropFiles(app.pid(), ScreenCenter(GetDlgItem(batch, static_cast<int>(BatchPart::列表))), {folder});
+    WaitFor([&] { return AllLooked(app, rows); }, 60000);
+    return batch;
+}
+
+// The commits of the bare repository after `since`, oldest first.
+std::vector<std::string> CommitsAfter(const std::string& bare, const std::string& since) {
+    std::vector<std::string> commits;
+    for (const std::string& line : LinesOf(Git(bare, {"rev-list", "--reverse", since + "..main"}).output))
+        if (line.size() >= 40) commits.push_back(line.substr(0, 40));
+    return commits;
+}
+
+// Selects rows of the list (without touching the others), writing the LVITEM into Torvane's memory.
+void SelectRows(const Torvane& app, HWND list, std::initializer_list<int> rows) {
+    for (int index : rows) {
+        LVITEMW item{};
+        item.stateMask = LVIS_SELECTED;
+        item.state = LVIS_SELECTED;
+        SendMessageW(list, LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(CopyIntoProcess(app.pid(), &item, sizeof item)));
+    }
+}
+
+}  // namespace
+
+// Three videos cut and published as each is done: a commit each holding exactly its playlist and segments, a link
+// each pinned to its commit; 复制全部链接 and the saved page; check_BatchPublish.sh plays every link and the page's
+// every video from the CDN on loopback. One name holds & and ', which Windows allows.
+TEST(BatchPublish, EachVideoPublishedAsItIsDone) {
+    if (Paths().realFfmpegFolder.empty() || !PathExists(Paths().realFfmpegFolder + "\\ffmpeg.exe"))
+        GTEST_SKIP() << "no Windows ffmpeg in the build's cache";
+    Repository repo = MakeRepository("alice", "series", "batch-pub-repo");
+    std::string before = Head(repo.bare);
+    std::string videos = FreshFolder("batch-pub-videos"), out = repo.work + "\\videos";
+    CreateDirectoryA(out.c_str(), nullptr);
+    const std::vector<std::string> names = {"Tom & Jerry's", "a", "b"};  // in the order the folder gives them
+    for (const std::string& n : names) CopyFileTo(Paths().fixtures + "\\clip.mp4", videos + "\\" + n + ".mp4");
+    std::string base = CdnBase();
+    Torvane app("app-batch-pub", "[PEIZHI]\r\nCDN地址=" + base + "\r\n");
+    Prepare(app, out, "");
+    app.SetText(MainPart::程序目录, Paths().realFfmpegFolder);
+    app.SetText(MainPart::切片时间, "4");
+    HWND batch = PublishingBatch(app, videos, 3);
+    ASSERT_NE(batch, nullptr);
+    ASSERT_TRUE(AllLooked(app, 3));
+    Click(GetDlgItem(batch, static_cast<int>(BatchPart::开始)));
+    EXPECT_EQ(app.TakeBox("信息：", 300000), std::optional<std::string>("批量完成：成功 3 个，失败 0 个，跳过 0 个"))
+        << app.Text(MainPart::运行命令框);
+
+    std::vector<std::string> commits = CommitsAfter(repo.bare, before);
+    ASSERT_EQ(commits.size(), 3u);
+    auto q = QueueOf(app);
+    ASSERT_TRUE(q);
+    std::string links;
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        const torvane::BatchRow& row = q->rows()[i];
+        std::vector<std::string> changes = Changes(repo.bare, commits[i]);
+        ASSERT_FALSE(changes.empty());
+        for (const std::string& c : changes) EXPECT_EQ(c.rfind("A\tvideos/" + names[i] + "/", 0), 0u) << c;
+        EXPECT_NE(std::find(changes.begin(), changes.end(), "A\tvideos/" + names[i] + "/playlist.m3u8"), changes.end());
+        EXPECT_EQ(changes.size(), static_cast<size_t>(row.segments) + 1);
+        EXPECT_EQ(Git(repo.bare, {"log", "-1", "--format=%s", commits[i]}).output, Recode("发布 " + names[i], 936, CP_UTF8) + "\n");
+        EXPECT_TRUE(row.published);
+        std::string folder = names[i] == "a" || names[i] == "b" ? names[i] : "Tom%20%26%20Jerry%27s";
+        EXPECT_EQ(row.link, base + "/gh/alice/series@" + commits[i] + "/videos/" + folder + "/playlist.m3u8");
+        links += row.link + "\n";
+    }
+    WriteFileBytes(Paths().root + "\\batch-publish-links.txt", links);
+
+    Click(GetDlgItem(batch, static_cast<int>(BatchPart::复制全部链接)));
+    EXPECT_TRUE(WaitFor([&] { return ClipboardText().rfind(names[0] + "\t" + q->rows()[0].link + "\r\n", 0) == 0; }))
+        << ClipboardText();
+    EXPECT_EQ(LinesOf(ClipboardText()).size(), 3u);
+
+    // The page, saved where the CDN serves it, for the check script to play.
+    CreateDirectoryA((Paths().root + "\\cdn\\pages").c_str(), nullptr);
+    std::string page = Paths().root + "\\cdn\\pages\\series.html";
+    DeleteFileA(page.c_str());
+    Click(GetDlgItem(batch, static_cast<int>(BatchPart::保存播放页)));
+    HWND dialog = app.WaitWindow("#32770", nullptr, 15000);
+    ASSERT_NE(dialog, nullptr);
+    HWND edit = nullptr;
+    WaitFor([&] {
+        EnumChildWindows(GetDlgItem(dialog, 0x47C), [](HWND h, LPARAM p) -> BOOL {
+            char cls[16] = {};
+            GetClassNameA(h, cls, sizeof cls);
+            if (lstrcmpiA(cls, "Edit") != 0) return TRUE;
+            *reinterpret_cast<HWND*>(p) = h;
+            return FALSE;
+        }, reinterpret_cast<LPARAM>(&edit));
+        return edit != nullptr;
+    }, 5000);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(WindowText(edit), "index.html");
+    SetWindowTextRemote(edit, page);
+    PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    auto saved = app.TakeBox("信息：", 10000);
+    ASSERT_TRUE(saved) << app.Describe();
+    EXPECT_EQ(saved->rfind("播放页已保存：" + page, 0), 0u) << *saved;
+    std::string html = ReadFileBytes(page);
+    EXPECT_NE(html.find(">Tom &amp; Jerry&#39;s</a>"), std::string::npos) << html;
+}
+
+// A push rejected after the first video (another clone pushed in between): the first is published, the others
+// are cut all the same and wait unpublished, with git's advice in the run box; after a pull, 发布所选 publishes
+// them, one commit and push each.
+TEST(BatchPublish, ARejectedPushLeavesTheRestForLater) {
+    Repository repo = MakeRepository("alice", "rejected-series", "batch-reject-repo");
+    std::string other = FreshFolder("batch-reject-other");
+    ASSERT_EQ(Git(other, {"clone", "-q", UnixPath(repo.bare), "."}).exitCode, 0u);
+    // After the user's first publication, before the second's push: another clone moves the remote on.
+    std::string hook = repo.work + "\\.git\\hooks\\post-commit";
+    WriteFileBytes(hook, "#!/bin/sh\n[ \"$(git rev-list --count HEAD)\" = 3 ] || exit 0\ncd '" + UnixPath(other) +
+                             "' && git pull -q && git commit -q --allow-empty -m other && git push -q origin main\n");
+    RunShell("chmod +x '" + UnixPath(hook) + "'");
+    std::string fake = FakeFfmpegFolder("batch-reject-ffmpeg", "hls 2\n");
+    std::string videos = FreshFolder("batch-reject-videos"), out = repo.work + "\\videos";
+    CreateDirectoryA(out.c_str(), nullptr);
+    for (const char* n : {"a", "b", "c"}) WriteFileBytes(videos + "\\" + n + ".mp4", "");
+    Torvane app("app-batch-reject");
+    Prepare(app, out, "");
+    app.SetText(MainPart::程序目录, fake);
+    HWND batch = PublishingBatch(app, videos, 3);
+    ASSERT_NE(batch, nullptr);
+    Click(GetDlgItem(batch, static_cast<int>(BatchPart::开始)));
+    EXPECT_EQ(app.TakeBox("信息：", 120000), std::optional<std::string>("批量完成：成功 3 个，失败 0 个，跳过 0 个"));
+    auto q = QueueOf(app);
+    ASSERT_TRUE(q);
+    EXPECT_TRUE(q->rows()[0].published);
+    EXPECT_FALSE(q->rows()[1].published);
+    EXPECT_FALSE(q->rows()[2].published);
+    EXPECT_EQ(torvane::StateCell(q->rows()[2], std::nullopt, true), u8"完成（未发布）");
+    // git's advice, which the run box showed under git's output until the next video's run took the box.
+    EXPECT_EQ(q->rows()[1].reason, Recode("远程仓库有本地没有的提交，请先拉取(git pull)再发布", 936, CP_UTF8));
+
+    DeleteFileA(hook.c_str());
+    ASSERT_EQ(Git(repo.work, {"pull", "-q", "--no-rebase", "--no-edit", "origin", "main"}).exitCode, 0u);
+    std::string before = Head(repo.bare);
+    HWND list = GetDlgItem(batch, static_cast<int>(BatchPart::列表));
+    SelectRows(app, list, {1, 2});
+    Click(GetDlgItem(batch, static_cast<int>(BatchPart::发布所选)));
+    ASSERT_TRUE(WaitFor([&] {
+        auto now = QueueOf(app);
+        return now && now->rows()[1].published && now->rows()[2].published;
+    }, 120000)) << app.Text(MainPart::运行命令框);
+    q = QueueOf(app);
+    std::string head = Head(repo.bare);
+    EXPECT_NE(head, before);
+    EXPECT_EQ(q->rows()[2].link.find("@" + head + "/videos/c/playlist.m3u8"), q->rows()[2].link.find('@'));
+    std::vector<std::string> changes = Changes(repo.bare, head);
+    for (const std::string& c : changes) EXPECT_EQ(c.rfind("A\tvideos/c/", 0), 0u) << c;
+}
+
+// A batch that would grow the repository past GitHub's advice is asked about first; No starts nothing.
+TEST(BatchPublish, TheSizeIsAskedAboutFirst) {
+    Repository repo = MakeRepository("alice", "large-series", "batch-large-repo");
+    std::string fake = FakeFfmpegFolder("batch-large-ffmpeg", "hls 2\n");
+    // Ten hours of HEVC: converted at the bitrate cap, far over a gigabyte.
+    WriteFileBytes(fake + "\\description.txt",
+                   "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'x.mp4':\r\n"
+                   "  Duration: 10:00:00.00, start: 0.000000, bitrate: 98 kb/s\r\n"
+                   "    Stream #0:0(und): Video: hevc (Main) (hvc1 / 0x31637668), yuv420p(tv, progressive), 320x240, 25 fps\r\n"
+                   "At least one output file must be specified\r\n");
+    WriteFileBytes(fake + "\\probe.txt", "err description.txt\nexit 1\n");
+    std::string videos = FreshFolder("batch-large-videos"), out = repo.work + "\\videos";
+    CreateDirectoryA(out.c_str(), nullptr);
+    WriteFileBytes(videos + "\\long.mp4", "");
+    WriteFileBytes(videos + "\\longer.mp4", "");
+    Torvane app("app-batch-large");
+    Prepare(app, out, "");
+    app.SetText(MainPart::程序目录, fake);
+    HWND batch = PublishingBatch(app, videos, 2);
+    ASSERT_NE(batch, nullptr);
+    Click(GetDlgItem(batch, static_cast<int>(BatchPart::开始)));
+    HWND question = app.WaitWindow("#32770", "Torvane", 30000);
+    ASSERT_NE(question, nullptr);
+    std::string text = WindowText(GetDlgItem(question, 0xFFFF));
+    EXPECT_EQ(text.rfind("发布后仓库预计约 ", 0), 0u) << text;
+    EXPECT_NE(text.find(" MB。GitHub 建议仓库小于 1 GB，最多不超过 5 GB"), std::string::npos) << text;
+    PostMessageA(GetDlgItem(question, IDNO), BM_CLICK, 0, 0);
+    Sleep(1500);
+    EXPECT_TRUE(FakeCalls(fake).empty());
+    EXPECT_EQ(app.FindWindowOf("#32770", "Torvane"), nullptr);
 }
