@@ -778,26 +778,11 @@ void BatchWindow::Stop() {
 }
 
 void BatchWindow::AddFiles() {
-    std::wstring filter = Own(BuildOpenFilter("mp4文件（*.mp4）|*.mp4"));
-    std::wstring buffer(65536, L'\0');
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = hwnd_;
-    ofn.lpstrFilter = filter.c_str();
-    ofn.lpstrFile = buffer.data();
-    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-    ofn.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameW(&ofn)) return;
-    // One file: its path. Several: the folder, then each name, each ended by a NUL, and a NUL more.
-    TextList paths;
-    std::wstring first = buffer.c_str();
-    const wchar_t* next = buffer.c_str() + first.size() + 1;
-    if (!*next) {
-        paths.push_back(Utf8(first));
-    } else {
-        for (; *next; next += wcslen(next) + 1) paths.push_back(Utf8(first + L"\\" + next));
-    }
-    AddPaths(paths);
+    FileDialog dialog;
+    dialog.owner = hwnd_;
+    dialog.filter = "mp4文件（*.mp4）|*.mp4";
+    dialog.several = true;
+    AddPaths(RunFileDialog(dialog));
 }
 
 void BatchWindow::AddFolder() {
@@ -1030,22 +1015,16 @@ void BatchWindow::SavePage() {
         return;
     }
     Text save = host_.ReadBoxes().saveFolder;
-    std::wstring file(32768, L'\0');
-    std::wstring first = L"index.html";
-    std::copy(first.begin(), first.end(), file.begin());
-    std::wstring filter = Own(BuildOpenFilter("网页（*.html）|*.html"));
-    std::wstring folder = Wide(save);
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = hwnd_;
-    ofn.lpstrFilter = filter.c_str();
-    ofn.lpstrFile = file.data();
-    ofn.nMaxFile = static_cast<DWORD>(file.size());
-    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-    ofn.lpstrDefExt = L"html";
-    ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    if (!GetSaveFileNameW(&ofn)) return;
-    Text path = Utf8(file.c_str());
+    FileDialog dialog;
+    dialog.owner = hwnd_;
+    dialog.filter = "网页（*.html）|*.html";
+    dialog.folder = save;
+    dialog.name = "index.html";
+    dialog.save = true;
+    dialog.extension = L"html";
+    TextList chosen = RunFileDialog(dialog);
+    if (chosen.empty()) return;
+    Text path = chosen.front();
     Text base = CdnBase(host_.Setting(kCdnKey)).value_or(Text(kDefaultCdnBase));
     Text title = LastFolderName(save);
     Text page = SeriesPage(title.empty() ? Text(u8"视频") : title, base, entries);

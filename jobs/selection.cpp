@@ -47,24 +47,37 @@ Text WithoutTrailingSlash(Text folder) {
 
 bool HasFfmpegExe(const Text& folder) { return IsFile(Join({WithoutTrailingSlash(folder), "\\ffmpeg.exe"})); }
 
-bool RunOpenDialog(OpenDialogComponent& dialog, HWND owner) {
-    Text filterText = BuildOpenFilter(dialog.filter);
-    std::wstring filter = Own(filterText);  // the NULs between its parts convert as they are
-    // Room for a long path; the dialog asks for more when a name does not fit, which no MP4's does here.
-    std::wstring file = Wide(dialog.fileName);
-    file.resize(std::max<size_t>(file.size() + 1, 32768), L'\0');
-    std::wstring initial = Wide(dialog.initialFolder);
+TextList RunFileDialog(const FileDialog& dialog) {
+    std::wstring filter = Own(BuildOpenFilter(dialog.filter));  // the NULs between its parts convert as they are
+    // Room for long paths and for many names.
+    std::wstring buffer = Wide(dialog.name);
+    buffer.resize(std::max<size_t>(buffer.size() + 1, 65536), L'\0');
+    std::wstring folder = Wide(dialog.folder);
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
+    ofn.hwndOwner = dialog.owner;
     ofn.lpstrFilter = filter.c_str();
     ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file.data();
-    ofn.nMaxFile = static_cast<DWORD>(file.size());
-    if (!initial.empty()) ofn.lpstrInitialDir = initial.c_str();
-    ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameW(&ofn)) return false;
-    dialog.fileName = Utf8(file.c_str());
+    ofn.lpstrFile = buffer.data();
+    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+    if (!folder.empty()) ofn.lpstrInitialDir = folder.c_str();
+    ofn.lpstrDefExt = dialog.extension;
+    ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
+                (dialog.save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST) | (dialog.several ? OFN_ALLOWMULTISELECT : 0);
+    if (!(dialog.save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn))) return {};
+    // One file: its path. Several: the folder, then each name, each ended by a NUL, and a NUL more.
+    std::wstring first = buffer.c_str();
+    const wchar_t* next = buffer.c_str() + first.size() + 1;
+    if (!dialog.several || !*next) return {Utf8(first)};
+    TextList paths;
+    for (; *next; next += wcslen(next) + 1) paths.push_back(Utf8(first + L"\\" + next));
+    return paths;
+}
+
+bool RunOpenDialog(OpenDialogComponent& dialog, HWND owner) {
+    TextList chosen = RunFileDialog({owner, dialog.filter, dialog.initialFolder, dialog.fileName});
+    if (chosen.empty()) return false;
+    dialog.fileName = chosen.front();
     return true;
 }
 

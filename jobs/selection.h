@@ -19,6 +19,17 @@ struct OpenDialogComponent {
 // fileName.
 bool RunOpenDialog(OpenDialogComponent& dialog, HWND owner);
 
+// The shell's file dialog, modal to `owner`: Open (several files at once with `several`) or Save (asking before it
+// replaces a file). `filter` is the program's own "desc|pattern"; `name` the file name it starts with, `folder`
+// where. The chosen paths; none for Cancel.
+struct FileDialog {
+    HWND owner = nullptr;
+    Text filter, folder, name;
+    bool save = false, several = false;
+    const wchar_t* extension = nullptr;  // added to a name typed without one
+};
+TextList RunFileDialog(const FileDialog& dialog);
+
 // The shell's folder browser, modal for the whole program, with a title of the program's own (936). Returns the
 // chosen folder, or the empty text for Cancel and for an item that has no file-system path.
 Text BrowseForFolder(const Text& title);

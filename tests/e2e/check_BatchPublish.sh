@@ -8,25 +8,13 @@ export TORVANE_NODE_MODULES=${TORVANE_NODE_MODULES:?the npm packages for the bro
 fail=0
 [ -f "$root/batch-publish-links.txt" ] || { echo "no links were published"; exit 1; }
 want=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$fixtures/clip.mp4")
-mkdir -p "$root/cdn/pages"
-cat > "$root/cdn/pages/hls.html" <<'PAGE'
-<!doctype html>
-<meta charset="utf-8">
-<video muted></video>
-<script src="/npm/hls.js@1/dist/hls.min.js"></script>
-<script>
-  const hls = new Hls();
-  hls.loadSource(new URLSearchParams(location.search).get('src'));
-  hls.attachMedia(document.querySelector('video'));
-</script>
-PAGE
+. "$here/hls_page.sh"
+hls_page "$root"
 n=0
 while read -r link; do
   [ -n "$link" ] || continue
   base=${link%%/gh/*}
-  echo "$link: in a browser with hls.js"
-  node "$here/play_page.mjs" "$base/pages/hls.html?src=$(node -e 'process.stdout.write(encodeURIComponent(process.argv[1]))' "$link")" \
-    "$want" 320 240 || fail=1
+  play_link "$here" "$link" "$want" || fail=1
   echo "the series page, video $n"
   node "$here/play_page.mjs" "$base/pages/series.html#$n" "$want" 320 240 || fail=1
   n=$((n + 1))

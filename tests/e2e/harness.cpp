@@ -645,6 +645,22 @@ void ChooseLastMenuItem(HWND popup) {
     PressKey(popup, VK_RETURN);
 }
 
+HWND FileNameBox(HWND dialog) {
+    // The edit inside control 0x47C (a ComboBoxEx, around a combo box, around the edit).
+    HWND edit = nullptr;
+    WaitFor([&] {
+        EnumChildWindows(GetDlgItem(dialog, 0x47C), [](HWND h, LPARAM p) -> BOOL {
+            char cls[16] = {};
+            GetClassNameA(h, cls, sizeof cls);
+            if (lstrcmpiA(cls, "Edit") != 0) return TRUE;
+            *reinterpret_cast<HWND*>(p) = h;
+            return FALSE;
+        }, reinterpret_cast<LPARAM>(&edit));
+        return edit != nullptr;
+    }, 5000);
+    return edit;
+}
+
 std::optional<std::string> Torvane::OpenMp4(const std::string& path) {
     return OpenThrough(path.empty(), [&](HWND edit) { SetWindowTextRemote(edit, path); });
 }
@@ -657,19 +673,7 @@ std::optional<std::string> Torvane::OpenThrough(bool cancel, const std::function
     Press(MainPart::打开文件);
     HWND dialog = WaitWindow("#32770", nullptr, 15000);
     if (!dialog) return std::nullopt;
-    // The file-name box is the edit inside control 0x47C (a ComboBoxEx, around a combo box, around the edit).
-    HWND edit = nullptr;
-    WaitFor([&] {
-        HWND combo = GetDlgItem(dialog, 0x47C);
-        EnumChildWindows(combo, [](HWND h, LPARAM p) -> BOOL {
-            char cls[16] = {};
-            GetClassNameA(h, cls, sizeof cls);
-            if (lstrcmpiA(cls, "Edit") != 0) return TRUE;
-            *reinterpret_cast<HWND*>(p) = h;
-            return FALSE;
-        }, reinterpret_cast<LPARAM>(&edit));
-        return edit != nullptr;
-    }, 5000);
+    HWND edit = FileNameBox(dialog);
     if (!edit) return std::nullopt;
     std::string before;
     WaitFor([&] { return !(before = WindowText(edit)).empty(); }, 1000);

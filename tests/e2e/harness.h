@@ -218,6 +218,9 @@ private:
 // menu's items cannot be read from another process; what an item does shows that it was chosen.)
 void ChooseLastMenuItem(HWND popup);
 
+// The file-name box of a file dialog (Open or Save); null when it is not found.
+HWND FileNameBox(HWND dialog);
+
 // The shell's folder browser: selects the item of `path` in its tree and confirms it.
 bool ChooseInFolderBrowser(HWND browser, const std::string& path);
 bool CancelBox(HWND box);

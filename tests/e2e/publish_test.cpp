@@ -524,7 +524,7 @@ bool AllLooked(const Torvane& app, size_t rows) {
 HWND PublishingBatch(Torvane& app, const std::string& folder, size_t rows) {
     if (!app.ChooseToolsItem(4)) return nullptr;
     HWND batch = app.WaitWindow(torvane::kBatchWindowClass, nullptr);
-    if (!batch) return nullptr;
+    if (!batch || !WaitFor([&] { return IsWindowVisible(batch) != FALSE; })) return nullptr;
     HWND box = GetDlgItem(batch, static_cast<int>(BatchPart::发布));
     if (SendMessageA(box, BM_GETCHECK, 0, 0) != BST_CHECKED) Click(box);
     WaitFor([&] { return SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED; });
@@ -572,7 +572,7 @@ TEST(BatchPublish, EachVideoPublishedAsItIsDone) {
     app.SetText(MainPart::切片时间, "4");
     HWND batch = PublishingBatch(app, videos, 3);
     ASSERT_NE(batch, nullptr);
-    ASSERT_TRUE(AllLooked(app, 3));
+    ASSERT_TRUE(AllLooked(app, 3)) << ReadFileBytes(app.folder() + "\\batch.queue") << app.Describe();
     Click(GetDlgItem(batch, static_cast<int>(BatchPart::开始)));
     EXPECT_EQ(app.TakeBox("信息：", 300000), std::optional<std::string>("批量完成：成功 3 个，失败 0 个，跳过 0 个"))
         << app.Text(MainPart::运行命令框);
@@ -610,17 +610,7 @@ TEST(BatchPublish, EachVideoPublishedAsItIsDone) {
     Click(GetDlgItem(batch, static_cast<int>(BatchPart::保存播放页)));
     HWND dialog = app.WaitWindow("#32770", nullptr, 15000);
     ASSERT_NE(dialog, nullptr);
-    HWND edit = nullptr;
-    WaitFor([&] {
-        EnumChildWindows(GetDlgItem(dialog, 0x47C), [](HWND h, LPARAM p) -> BOOL {
-            char cls[16] = {};
-            GetClassNameA(h, cls, sizeof cls);
-            if (lstrcmpiA(cls, "Edit") != 0) return TRUE;
-            *reinterpret_cast<HWND*>(p) = h;
-            return FALSE;
-        }, reinterpret_cast<LPARAM>(&edit));
-        return edit != nullptr;
-    }, 5000);
+    HWND edit = FileNameBox(dialog);
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(WindowText(edit), "index.html");
     SetWindowTextRemote(edit, page);
