@@ -407,7 +407,7 @@ void MainWindow::OnRunEnded(ConsoleRun* run) {
     for (const std::u16string& note : verdict.notes) console_->AddNote(note);
     if (verdict.removeOutputs) RemovePartialOutputs(job_.outputs);
     ShowRunState();
-    if (verdict.notice) ShowInfoBox(*verdict.notice);
+    if (verdict.notice && !job_.noticeToCaller) ShowInfoBox(*verdict.notice);
     JobDone then = std::move(afterJob_);
     afterJob_ = nullptr;
     if (then) then(*this, verdict);

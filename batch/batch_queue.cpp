@@ -281,7 +281,9 @@ Text StateCell(const BatchRow& row, std::optional<int> percent, bool publishing)
 
 Text SegmentsCell(const BatchRow& row) {
     if (row.state != RowState::Done) return "";
-    return Join({std::to_string(row.segments), u8" 个，最大 ", MegaBytes(row.largest), " MB"});
+    // The size advice of "2.切片", in the row: an unattended batch shows no notice per video.
+    Text over = row.largest > kCdnFileLimit ? Text(u8"（超过 20 MB，jsDelivr 不分发，请缩短切片间隔或转码）") : Text();
+    return Join({std::to_string(row.segments), u8" 个，最大 ", MegaBytes(row.largest), " MB", over});
 }
 
 Text BatchSummary(const BatchQueue& queue) {

@@ -697,6 +697,7 @@ void BatchWindow::RunNext() {
         Job job = SegmentJob(*command, segment);
         job.outputs.mp4Duration = row.duration;
         job.logKind = "batch";
+        job.noticeToCaller = true;
         job.preface = DescribeInput(look->second.media, plan);
         row.state = RowState::Running;
         row.started = FileTimeNow();
@@ -734,7 +735,6 @@ void BatchWindow::OnVideoEnded(int id, const JobVerdict& verdict) {
         }
         doneSeconds_ += (GetTickCount() - startedTick_) / 1000.0;
         doneHundredths_ += row->duration.value_or(0);
-        if (verdict.notice) row->reason = OwnUtf8(*verdict.notice);
         if (publishing_ && running_) {
             ShowRow(*row);
             Save();

@@ -34,6 +34,8 @@ struct Job {
     Text logKind;        // the kind in the log's name: "ts", "hls", "git"
     Text preface;        // Torvane's own first line of the run box; none when empty
     std::vector<std::pair<Text, Text>> environment;  // set for the interpreter on top of Torvane's own
+    // The verdict's notice goes to whoever started the job rather than into a box: a batch runs unattended.
+    bool noticeToCaller = false;
 };
 
 }  // namespace torvane

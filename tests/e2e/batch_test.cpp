@@ -247,3 +247,20 @@ TEST(BatchJourney, AFolderOfMixedKindsInOnePassEach) {
     app.Close();
     EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
 }
+
+// Segments over the CDN's 20 MB: noted in the video's row, with no notice that would hold an unattended batch.
+TEST(Batch, OversizeSegmentsAreNotedInTheRow) {
+    Torvane app("batch-oversize");
+    Batch b = Prepare(app, "batch-oversize", "copy-after -segment_list list.m3u8\nsized-segments 1 22000000\n", 1);
+    WriteFileBytes(b.fake + "\\list.m3u8", "#EXTM3U\r\n#EXTINF:4.0,\r\na000.ts\r\n#EXT-X-ENDLIST\r\n");
+    DropFiles(app.pid(), ScreenCenter(app.Part(MainPart::运行命令框)), {Video(b, 'a'), b.videos});
+    HWND batch = app.WaitWindow(torvane::kBatchWindowClass, nullptr);
+    ASSERT_NE(batch, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return AllLookedAt(app, 1); }));
+    Click(BatchPartOf(batch, BatchPart::开始));
+    EXPECT_EQ(app.TakeNotices(3000), std::vector<std::string>{"批量完成：成功 1 个，失败 0 个，跳过 0 个"});
+    auto q = Queue(app);
+    ASSERT_TRUE(q);
+    EXPECT_EQ(torvane::SegmentsCell(q->rows()[0]),
+              u8"1 个，最大 21.0 MB（超过 20 MB，jsDelivr 不分发，请缩短切片间隔或转码）");
+}

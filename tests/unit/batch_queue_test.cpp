@@ -143,6 +143,9 @@ TEST(BatchCells, WhatTheListShows) {
     row.segments = 12;
     row.largest = 3 * 1048576 / 2;
     EXPECT_EQ(SegmentsCell(row), u8"12 个，最大 1.5 MB");
+    BatchRow big = row;
+    big.largest = 30 * 1048576;
+    EXPECT_EQ(SegmentsCell(big), u8"12 个，最大 30.0 MB（超过 20 MB，jsDelivr 不分发，请缩短切片间隔或转码）");
     EXPECT_EQ(StateCell(row, std::nullopt, true), u8"完成（未发布）");
     row.published = true;
     EXPECT_EQ(StateCell(row, std::nullopt, true), u8"完成");
