@@ -511,9 +511,11 @@ void BatchWindow::OnLookEnded(CaptureRun* capture) {
         }
         looks_[row->id] = look;
         ShowRow(*row);
-        Save();
     }
     LookNext();
+    // Kept once the looks are through, not after each: every save is flushed to the disk, and what a look
+    // found is found again after a restart anyway.
+    if (!look_) Save();
     if (!look_ && startWhenLooked_) Start();
 }
 
@@ -765,7 +767,8 @@ void BatchWindow::OnVideoEnded(int id, const JobVerdict& verdict) {
         if (diskFull) running_ = false;
     }
     ShowRow(*row);
-    Save();
+    // The next video's start keeps the queue (with this one's end) as it is written; only a held queue is kept here.
+    if (!running_) Save();
     ShowProgress();
     if (running_) RunNext();
 }
