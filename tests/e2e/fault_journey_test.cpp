@@ -137,14 +137,14 @@ TEST(SmallDisk, AFullDiskFailsWithItsReasonAndLeavesNothing) {
     std::string folder = FreshFolder("small-disk-video");
     CopyFileTo(Paths().fixtures + "\\clip.mp4", folder + "\\clip.mp4");
     ASSERT_TRUE(app.OpenMp4(folder + "\\clip.mp4"));
-    app.Press(MainPart::生成TS);
+    app.PressForRun(MainPart::生成TS);
     ASSERT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
     WriteFileBytes(disk + "\\out\\earlier.m3u8", "#EXTM3U\r\n#EXTINF:4.0,\r\nearlier000.ts\r\n#EXT-X-ENDLIST\r\n");
     WriteFileBytes(disk + "\\out\\earlier000.ts", std::string(1000, 'E'));
     FillDisk(disk, 120 * 1024);
     app.SetText(MainPart::保存目录, disk + "\\out");
     app.SetText(MainPart::切片时间, "2");
-    app.Press(MainPart::生成切片);
+    app.PressForRun(MainPart::生成切片);
     ASSERT_TRUE(WaitFor([&] { return app.RunCaption().find("运行中") != std::string::npos; }, 30000));
     EXPECT_EQ(app.WaitRunEnded(120000).rfind("运行框（失败", 0), 0u) << app.Text(MainPart::运行命令框);
     EXPECT_EQ(LastLine(app), kDiskFull) << app.Text(MainPart::运行命令框);
