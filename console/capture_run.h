@@ -3,8 +3,8 @@
 //
 // Like a run, it is in a job object of its own that kills whatever it started when the job is closed, so it
 // never outlives its CaptureRun or Torvane. It has a time limit: on a slow network drive or with a program
-// that hangs, the window is told after that time at the latest. A worker thread waits for the program and reads
-// its output; the window learns of the end through WM_APP_CAPTURE_ENDED.
+// that hangs, the window is told after that time at the latest. A worker thread starts the program, waits for it
+// and reads its output; the window learns of the end through WM_APP_CAPTURE_ENDED.
 #pragma once
 
 #include <windows.h>
@@ -52,10 +52,12 @@ private:
     CaptureRun() = default;
     static DWORD WINAPI Watch(void* self);
     static DWORD WINAPI Read(void* self);
+    bool Launch();
 
+    CaptureRequest request_;
     UniqueHandle job_, process_, pipe_, reader_, watcher_;
-    DWORD timeoutMs_ = 0;
     HWND notify_ = nullptr;
+    std::atomic<bool> stopping_{false};
     // Written by the threads before the end is posted, read by the window after.
     CaptureResult result_;
 };
