@@ -358,6 +358,14 @@ void MainWindow::StartJob(Job job, JobDone then) {
     phase_ = run_ ? RunPhase::Running : RunPhase::Failed;
     ShowRunState();
     CopyToClipboard(app.lastCommand);
+    // A run that could not start has ended too: whoever waits for it (a batch) goes on.
+    if (!run_ && afterJob_) {
+        JobDone failed = std::move(afterJob_);
+        afterJob_ = nullptr;
+        JobVerdict verdict;
+        verdict.phase = RunPhase::Failed;
+        failed(*this, verdict);
+    }
 }
 
 void MainWindow::StartCapture(const CaptureRequest& request, const Text& caption, CaptureDone then) {
@@ -406,7 +414,8 @@ void MainWindow::OnRunEnded(ConsoleRun* run) {
     exitCode_ = verdict.exitCode;
     for (const std::u16string& note : verdict.notes) console_->AddNote(note);
     if (verdict.removeOutputs) RemovePartialOutputs(job_.outputs);
-    ShowRunState();
+    // Between a batch's videos the window goes on showing the batch, until the batch says it is over.
+    if (batchLabel_.empty()) ShowRunState();
     if (verdict.notice && !job_.noticeToCaller) ShowInfoBox(*verdict.notice);
     JobDone then = std::move(afterJob_);
     afterJob_ = nullptr;
@@ -445,8 +454,8 @@ void MainWindow::ShowRunState() {
         title = Join({"批量 ", label, " - Torvane"});
         taskbarPercent = batchPercent_;
     }
-    WriteWindowText(Part(MainPart::分组框5), caption);
-    WriteWindowText(hwnd_, title);
+    ShowWindowText(Part(MainPart::分组框5), caption);
+    ShowWindowText(hwnd_, title);
     taskbar_->Show(phase_, taskbarPercent);
     bool busy = Busy();
     // A button that loses its use also loses the focus, to the next tab stop, so the keyboard is not stranded.

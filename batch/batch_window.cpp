@@ -146,8 +146,11 @@ private:
     BatchQueue queue_;
     std::map<int, Look> looks_;
     std::vector<int> toLook_;
-    std::unique_ptr<CaptureRun> look_;
-    int lookingAt_ = 0;  // the row being looked at; 0: the filters
+    struct Looking {
+        int id;  // the row looked at; 0: the filters
+        std::unique_ptr<CaptureRun> run;
+    };
+    std::vector<Looking> looking_;
     std::optional<bool> toneMapFilters_;
     // Publishing: the check box, whether this batch still publishes (a failed push ends it), what the checks
     // found, and the look at git under way.
@@ -168,9 +171,6 @@ private:
     double doneSeconds_ = 0;
     long long doneHundredths_ = 0;
 };
-
-// The program's own words for a Unicode window.
-void SetTextW(HWND hwnd, const std::wstring& text) { SetWindowTextW(hwnd, text.c_str()); }
 
 void BatchWindow::OnCreate() {
     auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(hwnd_, GWLP_HINSTANCE));
@@ -270,10 +270,16 @@ void BatchWindow::ShowRow(const BatchRow& row) {
                     SegmentsCell(row),
                     row.outputFolder,
                     row.link};
+    // Only the cells that changed: each write repaints its row, and the running row is shown again twice a second.
+    std::vector<wchar_t> shown(32768);
     for (int i = 0; i < static_cast<int>(std::size(cells)); ++i) {
         std::wstring text = Wide(cells[i]);
         LVITEMW item{};
         item.iSubItem = i;
+        item.pszText = shown.data();
+        item.cchTextMax = static_cast<int>(shown.size());
+        SendMessageW(list_, LVM_GETITEMTEXTW, index, reinterpret_cast<LPARAM>(&item));
+        if (text == shown.data()) continue;
         item.pszText = text.data();
         SendMessageW(list_, LVM_SETITEMTEXTW, index, reinterpret_cast<LPARAM>(&item));
     }
@@ -313,7 +319,7 @@ void BatchWindow::ShowProgress() {
     } else {
         host_.ShowBatchProgress("", std::nullopt);
     }
-    SetTextW(hwnd_, title);
+    ShowWindowText(hwnd_, title);
     EnableWindow(Part(BatchPart::开始), !running_);
     EnableWindow(Part(BatchPart::停止), running_);
 }
@@ -460,36 +466,43 @@ void BatchWindow::AddPaths(const TextList& paths) {
     }
 }
 
-// The looks go one at a time, each in its own job object, and report back through WM_APP_CAPTURE_ENDED: the
-// window answers meanwhile, however many wait.
+// The looks go two at a time, each in its own job object, and report back through WM_APP_CAPTURE_ENDED: the
+// window answers meanwhile, however many wait. Most of a look is ffmpeg starting, which a second core does
+// beside the first.
 void BatchWindow::LookNext() {
-    if (look_) return;
-    BatchHost::Boxes boxes = host_.ReadBoxes();
-    CaptureRequest request;
-    request.program = FfmpegExe(boxes.ffmpegFolder);
-    request.workingFolder = IsFolder(boxes.ffmpegFolder) ? boxes.ffmpegFolder : "";
-    request.timeoutMs = kLookTimeoutMs;
-    if (!toneMapFilters_) {
-        lookingAt_ = 0;
-        request.arguments = "-hide_banner -filters";
-    } else {
-        while (!toLook_.empty() && !queue_.Find(toLook_.front())) toLook_.erase(toLook_.begin());
-        if (toLook_.empty()) return;
-        lookingAt_ = toLook_.front();
-        toLook_.erase(toLook_.begin());
-        request.arguments = Join({"-hide_banner -i ", CommandArgument({{queue_.Find(lookingAt_)->mp4, true}})
-                                                          .value_or(Text("\"\""))});
+    constexpr size_t kLooksAtOnce = 2;
+    while (looking_.size() < kLooksAtOnce) {
+        BatchHost::Boxes boxes = host_.ReadBoxes();
+        CaptureRequest request;
+        request.program = FfmpegExe(boxes.ffmpegFolder);
+        request.workingFolder = IsFolder(boxes.ffmpegFolder) ? boxes.ffmpegFolder : "";
+        request.timeoutMs = kLookTimeoutMs;
+        int id = 0;
+        bool filtersLooked = std::any_of(looking_.begin(), looking_.end(), [](const Looking& l) { return l.id == 0; });
+        if (!toneMapFilters_ && !filtersLooked) {
+            request.arguments = "-hide_banner -filters";
+        } else {
+            while (!toLook_.empty() && !queue_.Find(toLook_.front())) toLook_.erase(toLook_.begin());
+            if (toLook_.empty()) return;
+            id = toLook_.front();
+            toLook_.erase(toLook_.begin());
+            request.arguments =
+                Join({"-hide_banner -i ", CommandArgument({{queue_.Find(id)->mp4, true}}).value_or(Text("\"\""))});
+        }
+        looking_.push_back({id, CaptureRun::Start(request, hwnd_)});
     }
-    look_ = CaptureRun::Start(request, hwnd_);
 }
 
 void BatchWindow::OnLookEnded(CaptureRun* capture) {
-    if (!look_ || capture != look_.get()) return;
-    std::unique_ptr<CaptureRun> ended = std::move(look_);
+    auto at = std::find_if(looking_.begin(), looking_.end(), [capture](const Looking& l) { return l.run.get() == capture; });
+    if (at == looking_.end()) return;
+    int lookedAt = at->id;
+    std::unique_ptr<CaptureRun> ended = std::move(at->run);
+    looking_.erase(at);
     const CaptureResult& result = ended->Result();
-    if (lookingAt_ == 0) {
+    if (lookedAt == 0) {
         toneMapFilters_ = result.started && !result.timedOut && HasToneMapFilters(result.output);
-    } else if (BatchRow* row = queue_.Find(lookingAt_)) {
+    } else if (BatchRow* row = queue_.Find(lookedAt)) {
         Look look;
         if (!result.started) {
             look.why = Join({u8"无法运行ffmpeg.exe"});
@@ -515,8 +528,8 @@ void BatchWindow::OnLookEnded(CaptureRun* capture) {
     LookNext();
     // Kept once the looks are through, not after each: every save is flushed to the disk, and what a look
     // found is found again after a restart anyway.
-    if (!look_) Save();
-    if (!look_ && startWhenLooked_) Start();
+    if (looking_.empty()) Save();
+    if (looking_.empty() && startWhenLooked_) Start();
 }
 
 // Files and folders dropped on the queue join it, as when dropped on the main window.
@@ -545,9 +558,9 @@ void BatchWindow::Start() {
         return;
     }
     // What is still being looked at is waited for: the batch starts once every video has been read.
-    if (look_ || !toLook_.empty()) {
+    if (!looking_.empty() || !toLook_.empty()) {
         startWhenLooked_ = true;
-        SetTextW(hwnd_, Own("批量处理（正在读取视频信息，读完后开始）"));
+        ShowWindowText(hwnd_, Own("批量处理（正在读取视频信息，读完后开始）"));
         return;
     }
     startWhenLooked_ = false;
@@ -697,6 +710,8 @@ void BatchWindow::RunNext() {
         SegmentBoxes segment{row.mp4, row.outputFolder, boxes.interval, boxes.ffmpegFolder, boxes.playlist,
                              row.videoName};
         Job job = SegmentJob(*command, segment);
+        // ffmpeg runs as itself, not through an interpreter: one process less to start for every video.
+        if (auto step = FfmpegStep(boxes.ffmpegFolder, *command)) job.steps = {*step};
         job.outputs.mp4Duration = row.duration;
         job.logKind = "batch";
         job.noticeToCaller = true;
@@ -705,17 +720,17 @@ void BatchWindow::RunNext() {
         row.started = FileTimeNow();
         current_ = row.id;
         startedTick_ = GetTickCount();
-        ShowRow(row);
         Save();
-        ShowProgress();
         int id = row.id;
         HWND self = hwnd_;
+        // Started before the row and the titles are shown, so that ffmpeg starts while they are drawn.
         host_.RunJob(std::move(job), [self, id](const JobVerdict& verdict) {
             // The window may have gone meanwhile (closed with a question that stopped the run).
             if (g_batchWindow != self) return;
             auto* w = reinterpret_cast<BatchWindow*>(GetWindowLongPtrA(self, GWLP_USERDATA));
             if (w) w->OnVideoEnded(id, verdict);
         });
+        if (current_ == id) ShowProgress();  // the running row with it
         return;
     }
 }
@@ -767,10 +782,14 @@ void BatchWindow::OnVideoEnded(int id, const JobVerdict& verdict) {
         if (diskFull) running_ = false;
     }
     ShowRow(*row);
-    // The next video's start keeps the queue (with this one's end) as it is written; only a held queue is kept here.
-    if (!running_) Save();
+    // The next video's start keeps the queue (with this one's end) as it is written, and shows the progress; only
+    // a held queue is kept and shown here.
+    if (running_) {
+        RunNext();
+        return;
+    }
+    Save();
     ShowProgress();
-    if (running_) RunNext();
 }
 
 void BatchWindow::Stop() {
@@ -1079,7 +1098,7 @@ bool BatchWindow::OnClose() {
 
 void BatchWindow::OnDestroy() {
     KillTimer(hwnd_, kProgressTimer);
-    look_.reset();
+    looking_.clear();
     gitLook_.reset();
     // The size to open with next time, at 96 DPI.
     RECT r;

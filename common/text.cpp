@@ -4,6 +4,11 @@
 
 namespace torvane {
 
+Text WithoutTrailingSlash(Text folder) {
+    if (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    return folder;
+}
+
 Text Join(std::initializer_list<std::string_view> parts) {
     size_t total = 0;
     for (auto p : parts) total += p.size();

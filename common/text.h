@@ -25,6 +25,9 @@ inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 inline bool Contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
+// A folder without the backslash or slash at its end, a drive's root ("D:\") excepted.
+Text WithoutTrailingSlash(Text folder);
+
 // Concatenation in the order given, no separator.
 Text Join(std::initializer_list<std::string_view> parts);
 // The texts with `separator` between each two.

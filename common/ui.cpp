@@ -1,5 +1,6 @@
 #include "common/ui.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -78,6 +79,17 @@ Text ReadWindowText(HWND hwnd) {
 void WriteWindowText(HWND hwnd, std::string_view own) {
     Text copy(own);
     SetWindowTextA(hwnd, copy.c_str());
+}
+
+void ShowWindowText(HWND hwnd, std::string_view own) {
+    if (ReadWindowText(hwnd) != own) WriteWindowText(hwnd, own);
+}
+
+void ShowWindowText(HWND hwnd, const std::wstring& text) {
+    int length = GetWindowTextLengthW(hwnd);
+    std::wstring shown(static_cast<size_t>(length) + 1, L'\0');
+    shown.resize(static_cast<size_t>(std::max(GetWindowTextW(hwnd, shown.data(), length + 1), 0)));
+    if (shown != text) SetWindowTextW(hwnd, text.c_str());
 }
 
 Text ReadName(HWND box) {

@@ -35,6 +35,11 @@ Text StartErrorReason(DWORD code, std::string_view subject);
 // A caption or title of the program's own words (936).
 Text ReadWindowText(HWND hwnd);
 void WriteWindowText(HWND hwnd, std::string_view own);
+// The same for a caption or title that is shown again and again while a run goes on: written only when it
+// changed, as every write repaints it (and a title goes out to the window manager). No notifications hang on
+// these: never for a box's text.
+void ShowWindowText(HWND hwnd, std::string_view own);
+void ShowWindowText(HWND hwnd, const std::wstring& text);
 // What a box holds and is given, as a name (UTF-8), whole also in a box created as a Unicode window.
 Text ReadName(HWND box);
 void WriteName(HWND box, std::string_view utf8);

@@ -97,6 +97,17 @@ std::optional<Text> ComposeOnePassCommand(std::string_view mp4Path, std::string_
     return Join({"ffmpeg -i ", *input, StreamArguments(plan), *outputs});
 }
 
+std::optional<RunStep> FfmpegStep(const Text& ffmpegFolder, const Text& command) {
+    constexpr std::string_view kProgram = "ffmpeg ";
+    if (!StartsWith(command, kProgram) || ffmpegFolder.empty()) return std::nullopt;
+    Text folder = WithoutTrailingSlash(ffmpegFolder);
+    RunStep step;
+    step.program = Join({folder, folder.back() == '\\' ? "" : "\\", "ffmpeg.exe"});
+    step.arguments = command.substr(kProgram.size());
+    step.shown = Join({folder, ">", command});
+    return step;
+}
+
 std::optional<Text> ComposeSegmentCommand(std::string_view tsPath, std::string_view outputFolder,
                                           std::string_view playlistName, std::string_view segmentLength,
                                           std::string_view videoName) {

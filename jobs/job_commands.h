@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/text.h"
+#include "console/run_steps.h"
 #include "jobs/ts_plan.h"
 
 namespace torvane {
@@ -37,6 +38,13 @@ std::optional<Text> ComposeTsCommand(std::string_view mp4Path, std::string_view 
 std::optional<Text> ComposeOnePassCommand(std::string_view mp4Path, std::string_view outputFolder,
                                           std::string_view playlistName, std::string_view segmentLength,
                                           std::string_view videoName, const TsPlan& plan);
+
+// A command of ours ("ffmpeg " and its arguments) as a step that starts <ffmpeg folder>\ffmpeg.exe itself,
+// without an interpreter: its arguments are already the command line ffmpeg's C library reads as cmd.exe would
+// hand them over (anything special in quotes, backslashes doubled before a closing quote, no carets), so only
+// cmd's %NAME% replacement differs, and CommandNotice refuses that. Shown as the interpreter's prompt shows a
+// command. None for a text that is not such a command.
+std::optional<RunStep> FfmpegStep(const Text& ffmpegFolder, const Text& command);
 
 // "ffmpeg -i <ts> -c copy -map 0 -f segment -segment_list <folder>\<playlist>.m3u8 -segment_time <length>
 // <folder>\<video>%03d.ts"; empty when refused.

@@ -40,11 +40,6 @@ bool EntryExists(const Text& path) {
     return true;
 }
 
-Text WithoutTrailingSlash(Text folder) {
-    if (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-    return folder;
-}
-
 bool HasFfmpegExe(const Text& folder) { return IsFile(Join({WithoutTrailingSlash(folder), "\\ffmpeg.exe"})); }
 
 TextList RunFileDialog(const FileDialog& dialog) {

@@ -38,8 +38,6 @@ bool IsFolder(const Text& path);
 bool IsFile(const Text& path);
 // Whether a file or folder of that name is there; false for the empty text.
 bool EntryExists(const Text& path);
-// A folder without the backslash or slash at its end, a drive's root ("D:\") excepted.
-Text WithoutTrailingSlash(Text folder);
 
 // Whether the folder holds ffmpeg.exe.
 bool HasFfmpegExe(const Text& folder);

@@ -198,3 +198,75 @@ TEST(ComposeOnePassCommand, ForEachPlan) {
     ASSERT_TRUE(variable);
     EXPECT_TRUE(ExpandsVariable(*variable, [](std::string_view n) { return n == "PATH"; }));
 }
+
+// The arguments as a program built with the Microsoft C library splits them (ffmpeg for Windows is one): runs of
+// backslashes before a quote are halved, quotes toggle, blanks outside quotes separate.
+std::vector<Text> SplitLikeTheCLibrary(std::string_view line) {
+    std::vector<Text> args;
+    Text arg;
+    bool quoted = false, any = false;
+    for (size_t i = 0; i < line.size();) {
+        char c = line[i];
+        if (c == '\\') {
+            size_t n = 0;
+            while (i < line.size() && line[i] == '\\') ++n, ++i;
+            if (i < line.size() && line[i] == '"') {
+                arg.append(n / 2, '\\');
+                if (n % 2) arg += '"', ++i;
+            } else {
+                arg.append(n, '\\');
+            }
+            any = true;
+            continue;
+        }
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (any) args.push_back(arg);
+            arg.clear();
+            any = false;
+        } else {
+            arg += c;
+            any = true;
+        }
+        ++i;
+    }
+    if (any) args.push_back(arg);
+    return args;
+}
+
+// A batch video runs ffmpeg.exe itself: the one-pass command's arguments reach it as cmd.exe would pass them,
+// whatever the names hold.
+TEST(FfmpegStep, RunsTheCommandWithoutAnInterpreter) {
+    TsPlan copy;
+    copy.video = copy.audio = StreamAction::Copy;
+    auto command = ComposeOnePassCommand("D:\\v\\a&b ^c (1).mp4", "E:\\my out\\x;y", "play list", "4", "a&b ^c (1)",
+                                         copy);
+    ASSERT_TRUE(command);
+    auto step = FfmpegStep("C:\\ffmpeg\\bin\\", *command);
+    ASSERT_TRUE(step);
+    EXPECT_EQ(step->program, "C:\\ffmpeg\\bin\\ffmpeg.exe");
+    EXPECT_EQ(step->shown, "C:\\ffmpeg\\bin>" + *command);
+    EXPECT_EQ(SplitLikeTheCLibrary(step->arguments),
+              (std::vector<Text>{"-i", "D:\\v\\a&b ^c (1).mp4", "-vcodec", "copy", "-acodec", "copy", "-bsf:v",
+                                 "h264_mp4toannexb", "-f", "segment", "-segment_list",
+                                 "E:\\my out\\x;y\\play list.m3u8", "-segment_time", "4",
+                                 "E:\\my out\\x;y\\a&b ^c (1)%03d.ts"}));
+
+    struct Case {
+        const char *folder, *command, *program, *shown;
+    } cases[] = {
+        {"D:\\", "ffmpeg -i a.mp4", "D:\\ffmpeg.exe", "D:\\>ffmpeg -i a.mp4"},
+        {"D:\\tools", "ffmpeg -i a.mp4", "D:\\tools\\ffmpeg.exe", "D:\\tools>ffmpeg -i a.mp4"},
+    };
+    for (const Case& c : cases) {
+        auto s = FfmpegStep(c.folder, c.command);
+        ASSERT_TRUE(s) << c.folder;
+        EXPECT_EQ(s->program, c.program);
+        EXPECT_EQ(s->arguments, "-i a.mp4");
+        EXPECT_EQ(s->shown, c.shown);
+    }
+    EXPECT_FALSE(FfmpegStep("D:\\tools", "git push"));
+    EXPECT_FALSE(FfmpegStep("", "ffmpeg -i a.mp4"));
+}
