@@ -13,7 +13,9 @@
 //   P8 <ratio>       a 200 MB MP4 whose streams are copied, cut in one pass by the batch queue, from 开始 to the
 //                    end / the two steps "1.TS" then "2.切片" through the window, from the first press to the end
 //   P9 <ratio>       a queue of 20 short MP4s, from 开始 to the last one done / their 20 one-pass commands run
-//                    plainly one after another
+//                    plainly one after another, each through cmd.exe as a user would paste it
+//   P9direct <ratio> the same queue / the 20 ffmpeg runs started directly, with no interpreter (the queue starts
+//                    ffmpeg so): what the queue adds to ffmpeg's own work
 //   P10 <ms> <s>     a folder of 500 MP4s dropped: the p99 of the window's answer to WM_NULL probes while they are
 //                    looked at, and the seconds until all 500 are
 // A ratio's runs are pairs taken one after the other, so that both sides of a pair see the same machine.
@@ -25,6 +27,7 @@
 #include <algorithm>
 #include <string>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -130,6 +133,37 @@ double PlainRun(const std::string& folder, const std::string& line) {
     return took;
 }
 
+// The strictest baseline of P9: ffmpeg.exe started by itself, with no interpreter, its output drained the same way.
+double DirectRun(const std::string& folder, const std::string& arguments) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE outR, outW;
+    CreatePipe(&outR, &outW, &sa, 0);
+    SetHandleInformation(outR, HANDLE_FLAG_INHERIT, 0);
+    HANDLE nothing = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = nothing;
+    si.hStdOutput = si.hStdError = outW;
+    PROCESS_INFORMATION pi{};
+    std::string program = folder + "\\ffmpeg.exe", line = "\"" + program + "\" " + arguments;
+    double start = Now();
+    CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, folder.c_str(), &si,
+                   &pi);
+    CloseHandle(outW);
+    CloseHandle(nothing);
+    std::vector<char> buf(65536);
+    DWORD n;
+    while (ReadFile(outR, buf.data(), 65536, &n, nullptr) && n) {
+    }
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    double took = Now() - start;
+    CloseHandle(outR);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return took;
+}
+
 struct Probes {
     std::vector<double> ms;
     bool stop = false;
@@ -147,16 +181,21 @@ void Probe(HWND window, Probes* p) {
 
 const char kLastLine[] = "THE LAST LINE";
 
-// Whether the end of the box holds the run's last line. Copies only the box's last few hundred characters
-// (through the clipboard, as a user would): reading the whole box through the window would load the window
-// more than the run does.
+// Whether the end of the box holds the run's last line. The whole text is asked for in one message: while the
+// lines before the newest are filled in, the box changes between any two questions (its line count, a selection
+// copied to the clipboard), so only one answer is sure to be of one moment. It is asked every 50 ms, so as not
+// to load the window more than the run does.
 bool ShowsLastLine(HWND box) {
     DWORD_PTR length = 0;
     if (!SendMessageTimeoutW(box, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 10000, &length)) return false;
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(box, EM_SETSEL, length > 300 ? length - 300 : 0, length, SMTO_NORMAL, 10000, &ignored);
-    SendMessageTimeoutW(box, WM_COPY, 0, 0, SMTO_NORMAL, 10000, &ignored);
-    return ClipboardUnicode().find(L"THE LAST LINE") != std::wstring::npos;
+    // Room for all it may have grown to meanwhile: the box keeps at most about 330 K characters.
+    std::wstring text(std::max<size_t>(length * 2, 1 << 20), L'\0');
+    DWORD_PTR got = 0;
+    if (!SendMessageTimeoutW(box, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL, 10000,
+                             &got))
+        return false;
+    text.resize(std::min<size_t>(got, text.size()));
+    return text.find(L"THE LAST LINE", text.size() > 2000 ? text.size() - 2000 : 0) != std::wstring::npos;
 }
 
 // One "1.TS" run with the fake printing `bytes` of log and then the last line: seconds to the command's end,
@@ -181,7 +220,7 @@ void RunThroughTorvane(const std::string& name, long long bytes, double& toEnd, 
     app.WaitCommandsEnded(600000);
     double ended = Now();
     HWND box = app.Part(MainPart::运行命令框);
-    while (!ShowsLastLine(box) && Now() - ended < 600) Sleep(20);
+    while (!ShowsLastLine(box) && Now() - ended < 600) Sleep(50);
     double shown = Now();
     probes.stop = true;
     prober.join();
@@ -288,7 +327,9 @@ bool Wanted(int argc, char** argv, const char* figure) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int kRuns = 5;
+    // TORVANE_BENCH_RUNS: fewer runs while trying something out; the figures given are of 5.
+    char runs[16] = {};
+    const int kRuns = GetEnvironmentVariableA("TORVANE_BENCH_RUNS", runs, sizeof runs) ? std::max(1, std::atoi(runs)) : 5;
     if (argc < 4) {
         std::fprintf(stderr, "usage: torvane_bench <bare window program> <ffmpeg folder> <fixtures folder> [figure ...]\n");
         return 2;
@@ -369,26 +410,37 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 20; ++i) CopyFileTo(fixtures + "\\clip.mp4", folder + "\\clip" + std::to_string(i) + ".mp4");
         torvane::TsPlan copy;
         copy.video = copy.audio = torvane::StreamAction::Copy;
-        std::vector<double> p9, queued, plainly;
-        for (int r = 0; r < kRuns; ++r) {
-            std::string out = FreshFolder("bench-queue-plain");
-            double start = Now();
+        std::vector<double> p9, p9direct, queued, plainly, directly;
+        auto commands = [&](const std::string& out) {
+            std::vector<std::string> made;
             for (int i = 0; i < 20; ++i) {
                 std::string name = "clip" + std::to_string(i), to = out + "\\" + name;
                 CreateDirectoryA(to.c_str(), nullptr);
-                PlainRun(ffmpeg, *torvane::ComposeOnePassCommand(folder + "\\" + name + ".mp4", to, "playlist", "10",
-                                                                  name, copy));
+                made.push_back(*torvane::ComposeOnePassCommand(folder + "\\" + name + ".mp4", to, "playlist", "10",
+                                                                name, copy));
             }
+            return made;
+        };
+        for (int r = 0; r < kRuns; ++r) {
+            double start = Now();
+            for (const std::string& command : commands(FreshFolder("bench-queue-plain"))) PlainRun(ffmpeg, command);
             plainly.push_back(Now() - start);
+            start = Now();
+            for (const std::string& command : commands(FreshFolder("bench-queue-direct")))
+                DirectRun(ffmpeg, command.substr(std::string("ffmpeg ").size()));
+            directly.push_back(Now() - start);
             Torvane app("bench-queue");
             HWND batch = BatchOf(app, ffmpeg, folder, 20, FreshFolder("bench-queue-out"));
             queued.push_back(RunBatch(app, batch));
             p9.push_back(queued.back() / plainly.back());
+            p9direct.push_back(queued.back() / directly.back());
             app.Close();
             app.WaitExit();
         }
         PrintFigure("P9", p9, 2);
-        std::printf("P9detail queue %.2fs plain %.2fs\n", Median(queued), Median(plainly));
+        PrintFigure("P9direct", p9direct, 2);
+        std::printf("P9detail queue %.2fs plain %.2fs ffmpeg alone %.2fs\n", Median(queued), Median(plainly),
+                    Median(directly));
     }
 
     if (Wanted(argc, argv, "P10")) {
