@@ -10,6 +10,10 @@ namespace torvane {
 
 namespace {
 
+// Room in the output pipe for a burst of output: ffmpeg goes on writing while the pump makes lines of what it
+// read last, instead of waiting for it read by read.
+constexpr DWORD kOutputPipeBytes = 1024 * 1024;
+
 Text SystemFolder() {
     wchar_t folder[MAX_PATH] = {};
     GetSystemDirectoryW(folder, MAX_PATH);
@@ -66,7 +70,7 @@ std::unique_ptr<ConsoleRun> ConsoleRun::Start(const RunRequest& request, HWND no
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
     UniqueHandle inRead, inWrite, outRead, outWrite;
     if (!request.steps.empty()) {
-        if (!CreatePipe(outRead.put(), outWrite.put(), &inheritable, 0)) return nullptr;
+        if (!CreatePipe(outRead.put(), outWrite.put(), &inheritable, kOutputPipeBytes)) return nullptr;
         KeepOwnEnd(outRead.get());
         run->steps_ = request.steps;
         run->folder_ = current;
@@ -84,7 +88,7 @@ std::unique_ptr<ConsoleRun> ConsoleRun::Start(const RunRequest& request, HWND no
         return run;
     }
     if (!CreatePipe(inRead.put(), inWrite.put(), &inheritable, 0) ||
-        !CreatePipe(outRead.put(), outWrite.put(), &inheritable, 0))
+        !CreatePipe(outRead.put(), outWrite.put(), &inheritable, kOutputPipeBytes))
         return nullptr;
     KeepOwnEnd(inWrite.get());
     KeepOwnEnd(outRead.get());
