@@ -2,7 +2,10 @@
 // lowest and highest run: these machines move single runs a lot. Nothing here asserts a time.
 //   P4 <ratio>       start to main window shown, Torvane / a bare one-window program
 //   P1 <ratio>       16 MB of fake ffmpeg log through "1.TS", from the command's start to its end / the same command line
-//                    through cmd.exe drained by a plain 64 KB reader
+//                    through cmd.exe drained by a plain 64 KB reader; both from the moment the interpreter exists
+//   P1pipe <ratio>   the same against a plain reader whose pipe has Torvane's room (1 MB) rather than the default
+//   P1shown <ratio>  from the command's start until the run box shows its last line (all of it read, made into lines
+//                    and shown: the command may end with some of its output still in the pipe) / the plain reader
 //   P2 <seconds>     2 MB printed at once: from the command's end until the run box shows the run's last line
 //                    (P2flood: the same for the P1 flood)
 //   P3 <ms>          p99 of the UI thread's answer to WM_NULL probes during the P2 burst (P3flood: the P1 flood)
@@ -97,7 +100,8 @@ double TimeToWindow(const std::string& exe) {
     return took;
 }
 
-// The baseline of P1: cmd.exe runs the line, and a plain reader drains its output in 64 KB reads.
+// The baseline of P7 and P9: cmd.exe runs the line as if pasted, and a plain reader drains its output in 64 KB
+// reads; from before the interpreter is started.
 double PlainRun(const std::string& folder, const std::string& line) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     HANDLE inR, inW, outR, outW;
@@ -124,6 +128,39 @@ double PlainRun(const std::string& folder, const std::string& line) {
     WriteFile(inW, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
     CloseHandle(inW);
     std::vector<char> buf(65536);
+    while (ReadFile(outR, buf.data(), 65536, &n, nullptr) && n) {
+    }
+    double took = Now() - start;
+    CloseHandle(outR);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return took;
+}
+
+// The baseline of P1: cmd.exe runs the line as Torvane has it run ("cmd.exe /d /s /c"), and a plain reader
+// drains its output in 64 KB reads through a pipe of `pipeBytes` (0: the system's default); from the moment the
+// interpreter exists, as P1 times Torvane's run from the moment its interpreter is seen.
+double PlainFlood(const std::string& folder, const std::string& line, DWORD pipeBytes) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE outR, outW;
+    CreatePipe(&outR, &outW, &sa, pipeBytes);
+    SetHandleInformation(outR, HANDLE_FLAG_INHERIT, 0);
+    HANDLE nothing = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    si.hStdInput = nothing;
+    si.hStdOutput = si.hStdError = outW;
+    PROCESS_INFORMATION pi{};
+    char sys[MAX_PATH];
+    GetSystemDirectoryA(sys, MAX_PATH);
+    std::string interp = std::string(sys) + "\\cmd.exe", commandLine = "cmd.exe /d /s /c \"" + line + "\"";
+    CreateProcessA(interp.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &si, &pi);
+    double start = Now();
+    CloseHandle(outW);
+    CloseHandle(nothing);
+    std::vector<char> buf(65536);
+    DWORD n;
     while (ReadFile(outR, buf.data(), 65536, &n, nullptr) && n) {
     }
     double took = Now() - start;
@@ -217,7 +254,14 @@ void RunThroughTorvane(const std::string& name, long long bytes, double& toEnd, 
     double waited = Now();
     while (app.LiveInterpreters() == 0 && Now() - waited < 10) Sleep(1);
     double start = Now();
-    app.WaitCommandsEnded(600000);
+    // Waited for by its handle, as the plain reader waits for its end: a process list taken every 25 ms would
+    // both miss the end by up to that much and take CPU from the run.
+    if (HANDLE interpreter = app.OpenInterpreter()) {
+        WaitForSingleObject(interpreter, 600000);
+        CloseHandle(interpreter);
+    } else {
+        app.WaitCommandsEnded(600000);
+    }
     double ended = Now();
     HWND box = app.Part(MainPart::运行命令框);
     while (!ShowsLastLine(box) && Now() - ended < 600) Sleep(50);
@@ -342,19 +386,26 @@ int main(int argc, char** argv) {
 
         const long long flood = 16LL * 1024 * 1024;
         std::string folder = FakeFfmpegFolder("bench-plain", "flood " + std::to_string(flood) + "\n");
-        std::vector<double> p1, plain, end1, shown1, p99flood, shown2, p99burst;
+        std::vector<double> p1, p1pipe, p1shown, plain, roomy, end1, shown1, p99flood, shown2, p99burst;
         const long long burst = 2LL * 1024 * 1024;
         for (int i = 0; i < kRuns; ++i) {
             double e, s, p;
-            plain.push_back(PlainRun(folder, "ffmpeg -y -i x.mp4 -vcodec copy -acodec copy -bsf:v h264_mp4toannexb x.ts"));
+            const char* line = "ffmpeg -y -i x.mp4 -vcodec copy -acodec copy -bsf:v h264_mp4toannexb x.ts";
+            plain.push_back(PlainFlood(folder, line, 0));
+            roomy.push_back(PlainFlood(folder, line, 1024 * 1024));
             RunThroughTorvane("bench-flood", flood, e, s, p);
             p1.push_back(e / plain.back());
+            p1pipe.push_back(e / roomy.back());
+            p1shown.push_back((e + s) / plain.back());
             end1.push_back(e), shown1.push_back(s), p99flood.push_back(p);
             RunThroughTorvane("bench-burst", burst, e, s, p);
             shown2.push_back(s), p99burst.push_back(p);
         }
         PrintFigure("P1", p1, 2);
-        std::printf("P1detail torvane %.2fs plain %.2fs\n", Median(end1), Median(plain));
+        PrintFigure("P1pipe", p1pipe, 2);
+        PrintFigure("P1shown", p1shown, 2);
+        std::printf("P1detail torvane %.2fs plain %.2fs plain with a 1 MB pipe %.2fs\n", Median(end1), Median(plain),
+                    Median(roomy));
         PrintFigure("P2", shown2, 2);
         PrintFigure("P2flood", shown1, 2);
         PrintFigure("P3", p99burst, 0);
