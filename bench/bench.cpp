@@ -31,6 +31,7 @@
 #include <string>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -100,14 +101,21 @@ double TimeToWindow(const std::string& exe) {
     return took;
 }
 
-// The baseline of P7 and P9: cmd.exe runs the line as if pasted, and a plain reader drains its output in 64 KB
-// reads; from before the interpreter is started.
-double PlainRun(const std::string& folder, const std::string& line) {
+// Runs `commandLine` with `program` in `folder` (created with `flags`), its output and errors into a pipe of `pipeBytes` (0: the system's
+// default) that a plain reader drains in 64 KB reads; `input` is written to its input, which then ends (none: it
+// reads from NUL). Seconds from before the process is created (from after, with `fromCreated`) to the end of its
+// output and its exit.
+double DrainedRun(const std::string& program, std::string commandLine, const std::string& folder,
+                  const std::optional<std::string>& input, DWORD flags, DWORD pipeBytes = 0, bool fromCreated = false) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    HANDLE inR, inW, outR, outW;
-    CreatePipe(&inR, &inW, &sa, 0);
-    CreatePipe(&outR, &outW, &sa, 0);
-    SetHandleInformation(inW, HANDLE_FLAG_INHERIT, 0);
+    HANDLE inR = nullptr, inW = nullptr, outR, outW;
+    if (input) {
+        CreatePipe(&inR, &inW, &sa, 0);
+        SetHandleInformation(inW, HANDLE_FLAG_INHERIT, 0);
+    } else {
+        inR = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
+    }
+    CreatePipe(&outR, &outW, &sa, pipeBytes);
     SetHandleInformation(outR, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOA si{};
     si.cb = sizeof si;
@@ -115,82 +123,18 @@ double PlainRun(const std::string& folder, const std::string& line) {
     si.hStdInput = inR;
     si.hStdOutput = si.hStdError = outW;
     PROCESS_INFORMATION pi{};
-    char sys[MAX_PATH];
-    GetSystemDirectoryA(sys, MAX_PATH);
-    std::string interp = std::string(sys) + "\\cmd.exe";
-    char cmd[] = "cmd.exe";
     double start = Now();
-    CreateProcessA(interp.c_str(), cmd, nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &si, &pi);
+    CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, folder.c_str(), &si,
+                   &pi);
+    if (fromCreated) start = Now();
     CloseHandle(inR);
     CloseHandle(outW);
-    std::string text = line + "\r\n";
     DWORD n;
-    WriteFile(inW, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
-    CloseHandle(inW);
-    std::vector<char> buf(65536);
-    while (ReadFile(outR, buf.data(), 65536, &n, nullptr) && n) {
+    if (input) {
+        WriteFile(inW, input->data(), static_cast<DWORD>(input->size()), &n, nullptr);
+        CloseHandle(inW);
     }
-    double took = Now() - start;
-    CloseHandle(outR);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    return took;
-}
-
-// The baseline of P1: cmd.exe runs the line as Torvane has it run ("cmd.exe /d /s /c"), and a plain reader
-// drains its output in 64 KB reads through a pipe of `pipeBytes` (0: the system's default); from the moment the
-// interpreter exists, as P1 times Torvane's run from the moment its interpreter is seen.
-double PlainFlood(const std::string& folder, const std::string& line, DWORD pipeBytes) {
-    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    HANDLE outR, outW;
-    CreatePipe(&outR, &outW, &sa, pipeBytes);
-    SetHandleInformation(outR, HANDLE_FLAG_INHERIT, 0);
-    HANDLE nothing = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-    si.hStdInput = nothing;
-    si.hStdOutput = si.hStdError = outW;
-    PROCESS_INFORMATION pi{};
-    char sys[MAX_PATH];
-    GetSystemDirectoryA(sys, MAX_PATH);
-    std::string interp = std::string(sys) + "\\cmd.exe", commandLine = "cmd.exe /d /s /c \"" + line + "\"";
-    CreateProcessA(interp.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &si, &pi);
-    double start = Now();
-    CloseHandle(outW);
-    CloseHandle(nothing);
     std::vector<char> buf(65536);
-    DWORD n;
-    while (ReadFile(outR, buf.data(), 65536, &n, nullptr) && n) {
-    }
-    double took = Now() - start;
-    CloseHandle(outR);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    return took;
-}
-
-// The strictest baseline of P9: ffmpeg.exe started by itself, with no interpreter, its output drained the same way.
-double DirectRun(const std::string& folder, const std::string& arguments) {
-    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    HANDLE outR, outW;
-    CreatePipe(&outR, &outW, &sa, 0);
-    SetHandleInformation(outR, HANDLE_FLAG_INHERIT, 0);
-    HANDLE nothing = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = nothing;
-    si.hStdOutput = si.hStdError = outW;
-    PROCESS_INFORMATION pi{};
-    std::string program = folder + "\\ffmpeg.exe", line = "\"" + program + "\" " + arguments;
-    double start = Now();
-    CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, folder.c_str(), &si,
-                   &pi);
-    CloseHandle(outW);
-    CloseHandle(nothing);
-    std::vector<char> buf(65536);
-    DWORD n;
     while (ReadFile(outR, buf.data(), 65536, &n, nullptr) && n) {
     }
     WaitForSingleObject(pi.hProcess, INFINITE);
@@ -199,6 +143,30 @@ double DirectRun(const std::string& folder, const std::string& arguments) {
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
     return took;
+}
+
+std::string Interpreter() {
+    char sys[MAX_PATH];
+    GetSystemDirectoryA(sys, MAX_PATH);
+    return std::string(sys) + "\\cmd.exe";
+}
+
+// The baseline of P7 and P9: cmd.exe runs the line as if pasted; from before the interpreter is started.
+double PlainRun(const std::string& folder, const std::string& line) {
+    return DrainedRun(Interpreter(), "cmd.exe", folder, line + "\r\n", 0);
+}
+
+// The baseline of P1: cmd.exe runs the line as Torvane has it run ("cmd.exe /d /s /c"), through a pipe of
+// `pipeBytes`; from the moment the interpreter exists, as P1 times Torvane's run from the moment its interpreter
+// is seen.
+double PlainFlood(const std::string& folder, const std::string& line, DWORD pipeBytes) {
+    return DrainedRun(Interpreter(), "cmd.exe /d /s /c \"" + line + "\"", folder, std::nullopt, 0, pipeBytes, true);
+}
+
+// The strictest baseline of P9: ffmpeg.exe started by itself, with no interpreter.
+double DirectRun(const std::string& folder, const std::string& arguments) {
+    std::string program = folder + "\\ffmpeg.exe";
+    return DrainedRun(program, "\"" + program + "\" " + arguments, folder, std::nullopt, CREATE_NO_WINDOW);
 }
 
 struct Probes {
