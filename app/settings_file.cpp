@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "common/encoding.h"
 #include "common/text.h"
+#include "common/ui.h"
 #include "jobs/selection.h"
 
 #include <optional>
@@ -106,8 +107,7 @@ void WriteSettings(const std::vector<std::pair<const char*, Text>>& values) {
         if (!ok) break;
         ok = WriteValue(copy, key, value);
     }
-    if (!ok || !MoveFileExW(wideCopy.c_str(), widePath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        DeleteFileW(wideCopy.c_str());
+    if (!ok || !PutInPlace(copy, path)) DeleteFileW(wideCopy.c_str());
 }
 
 void WriteSetting(const char* key, const Text& value) { WriteSettings({{key, value}}); }

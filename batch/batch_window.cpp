@@ -340,8 +340,7 @@ void BatchWindow::Save() {
     bool ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size() &&
               FlushFileBuffers(h);
     CloseHandle(h);
-    if (!ok || !MoveFileExW(WidePath(temporary).c_str(), WidePath(file).c_str(),
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!ok || !PutInPlace(temporary, file))
         DeleteFileW(WidePath(temporary).c_str());
 }
 

@@ -76,6 +76,17 @@ Text ReadWindowText(HWND hwnd) {
     return text;
 }
 
+bool PutInPlace(const Text& temporary, const Text& file) {
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(WidePath(temporary).c_str(), WidePath(file).c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        DWORD error = GetLastError();
+        if (attempt == 25 || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED)) return false;
+        Sleep(20);
+    }
+}
+
 void WriteWindowText(HWND hwnd, std::string_view own) {
     Text copy(own);
     SetWindowTextA(hwnd, copy.c_str());

@@ -32,6 +32,11 @@ enum FatalUnit { kUnitApp = 1, kUnitJobs = 2, kUnitConsole = 3, kUnitLink = 4, k
 // StartErrorReason with the system's own text for `code` and `subject` (a name), in UTF-8.
 Text StartErrorReason(DWORD code, std::string_view subject);
 
+// Puts a file written whole beside `file` in its place, written through to the disk. Another program that has
+// `file` open for a moment (a virus scanner, a backup, something reading it) makes the move fail with a sharing
+// violation: it is tried again for up to half a second before it counts as failed.
+bool PutInPlace(const Text& temporary, const Text& file);
+
 // A caption or title of the program's own words (936).
 Text ReadWindowText(HWND hwnd);
 void WriteWindowText(HWND hwnd, std::string_view own);

@@ -116,6 +116,26 @@ TEST(Batch, DroppedQueuedOnceRemovedAndAddedWhileRunning) {
     }
 }
 
+// Another program holding the queue file open for a moment (a scanner, a backup, a reader) does not lose a save:
+// the rows added meanwhile reach the file once it lets go.
+TEST(Batch, AQueueFileHeldOpenForAMomentIsStillSaved) {
+    Torvane app("batch-held");
+    Batch b = Prepare(app, "batch-held", "hls 2\n", 2);
+    DropFiles(app.pid(), ScreenCenter(app.Part(MainPart::运行命令框)), {Video(b, 'a'), Video(b, 'b')});
+    HWND batch = app.WaitWindow(torvane::kBatchWindowClass, nullptr);
+    ASSERT_NE(batch, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return AllLookedAt(app, 2); })) << ReadFileBytes(app.folder() + "\\batch.queue");
+    SelectRow(app, BatchPartOf(batch, BatchPart::列表), 1);
+    // Open as readers usually open a file, sharing reading only: it cannot be replaced while it is open.
+    HANDLE held = CreateFileA((app.folder() + "\\batch.queue").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    PostMessageA(BatchPartOf(batch, BatchPart::移除), BM_CLICK, 0, 0);
+    Sleep(250);
+    CloseHandle(held);
+    EXPECT_TRUE(WaitFor([&] { return States(app).size() == 1; }, 3000)) << ReadFileBytes(app.folder() + "\\batch.queue");
+}
+
 // 停止 holds the queue with the running video back to 等待 and its partial output gone; Torvane closed and started
 // again finds the queue as it was, and 开始 finishes it without doing anything twice.
 TEST(Batch, StoppedClosedAndStartedAgainGoesOn) {
