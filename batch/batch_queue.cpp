@@ -11,8 +11,12 @@ namespace torvane {
 
 namespace {
 
-constexpr std::string_view kHeader = "TORVANE-QUEUE 1";
-constexpr size_t kFields = 12;
+constexpr std::string_view kHeader = "TORVANE-QUEUE 2";
+constexpr std::string_view kHeaderV1 = "TORVANE-QUEUE 1";
+constexpr size_t kFieldsV1 = 12;
+constexpr size_t kFields = 14;
+// The 状态 cell's room for a reason, in characters (a CJK character counts one).
+constexpr size_t kShortReasonChars = 24;
 // What a row of unknown duration weighs when no row's duration is known: a minute.
 constexpr long long kUnknownWeight = 6000;
 
@@ -57,6 +61,24 @@ std::optional<unsigned long long> Number(std::string_view text) {
 }
 
 bool SameFile(std::string_view a, std::string_view b) { return SamePathText(a, b); }
+
+// A field as the file can hold it: the separators it uses become spaces.
+Text Field(std::string_view text) {
+    Text field(text);
+    for (char& c : field)
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    return field;
+}
+
+// Where the n-th UTF-8 character starts (the end when there are fewer).
+size_t CharacterStart(std::string_view text, size_t n) {
+    size_t at = 0;
+    for (size_t seen = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+        if (seen++ == n) return at;
+    }
+    return text.size();
+}
 
 }  // namespace
 
@@ -188,6 +210,48 @@ void BatchQueue::ResetRunning() {
         if (r.state == RowState::Running) r.state = RowState::Waiting;
 }
 
+namespace {
+
+bool Begun(const BatchRow& r) {
+    return r.settings.Settled() && (r.state == RowState::Done || r.state == RowState::Running || r.started != 0);
+}
+
+bool ToRun(const BatchRow& r) { return r.state == RowState::Waiting || r.state == RowState::Stopped; }
+
+}  // namespace
+
+std::optional<RowSettings> BatchQueue::BatchSettings() const {
+    for (const BatchRow& r : rows_)
+        if (Begun(r)) return r.settings;
+    return std::nullopt;
+}
+
+void BatchQueue::SettleForStart(const RowSettings& boxes) {
+    std::optional<RowSettings> batch = BatchSettings();
+    for (BatchRow& r : rows_) {
+        if (!ToRun(r)) continue;
+        if (!batch)
+            r.settings = boxes;
+        else if (!r.settings.Settled())
+            r.settings = *batch;
+    }
+}
+
+void BatchQueue::SettleUnsettled(const RowSettings& boxes) {
+    for (BatchRow& r : rows_)
+        if (!r.settings.Settled()) r.settings = boxes;
+}
+
+bool BatchQueue::MixedSettings() const {
+    const RowSettings* first = nullptr;
+    for (const BatchRow& r : rows_) {
+        if (!r.settings.Settled()) continue;
+        if (first && *first != r.settings) return true;
+        if (!first) first = &r.settings;
+    }
+    return false;
+}
+
 Text WriteQueueFile(const BatchQueue& queue) {
     Text out = Join({kHeader, "\r\n"});
     for (const BatchRow& r : queue.rows()) {
@@ -207,8 +271,10 @@ Text WriteQueueFile(const BatchQueue& queue) {
                            std::to_string(r.largest),
                            std::to_string(r.started),
                            r.published ? "1" : "0",
-                           r.reason,
-                           r.link};
+                           Field(r.reason),
+                           Field(r.link),
+                           Field(r.settings.playlist),
+                           Field(r.settings.interval)};
         out += JoinWith(fields, "\t") + "\r\n";
     }
     return Join({out, "END ", std::to_string(queue.rows().size()), "\r\n"});
@@ -218,7 +284,8 @@ std::optional<BatchQueue> ReadQueueFile(std::string_view text) {
     BatchQueue queue;
     std::vector<std::string_view> lines = SplitLines(text);
     if (lines.empty()) return queue;
-    if (lines[0] != kHeader) return std::nullopt;
+    if (lines[0] != kHeader && lines[0] != kHeaderV1) return std::nullopt;
+    size_t fields = lines[0] == kHeader ? kFields : kFieldsV1;
     // The last line counts the rows: a file cut anywhere, even inside a reason, is known for one.
     size_t last = lines.size() - 1;
     while (last > 0 && lines[last].empty()) --last;
@@ -227,7 +294,7 @@ std::optional<BatchQueue> ReadQueueFile(std::string_view text) {
     if (!count || *count != last - 1) return std::nullopt;
     for (size_t i = 1; i < last; ++i) {
         std::vector<std::string_view> f = Split(lines[i], '\t');
-        if (f.size() != kFields) return std::nullopt;
+        if (f.size() != fields) return std::nullopt;
         BatchRow row;
         auto state = std::find_if(std::begin(kStates), std::end(kStates), [&](const StateName& s) { return f[0] == s.name; });
         auto input = std::find_if(std::begin(kInputs), std::end(kInputs), [&](const InputName& k) { return f[4] == k.name; });
@@ -249,6 +316,7 @@ std::optional<BatchQueue> ReadQueueFile(std::string_view text) {
         row.published = f[9] == "1";
         row.reason = Text(f[10]);
         row.link = Text(f[11]);
+        if (fields == kFields) row.settings = {Text(f[12]), Text(f[13])};
         queue.rows_.push_back(row);
     }
     return queue;
@@ -271,7 +339,9 @@ Text StateCell(const BatchRow& row, std::optional<int> percent, bool publishing)
     switch (row.state) {
     case RowState::Waiting: return u8"等待";
     case RowState::Running: return percent ? Join({u8"运行中 ", std::to_string(*percent), "%"}) : Text(u8"运行中");
-    case RowState::Done: return publishing && !row.published ? u8"完成（未发布）" : u8"完成";
+    case RowState::Done:
+        if (row.published || (!publishing && row.reason.empty())) return u8"完成";
+        return row.reason.empty() ? Text(u8"完成（未发布）") : Join({u8"完成（未发布）：", ShortReason(row.reason)});
     case RowState::Failed: return Join({u8"失败：", row.reason});
     case RowState::Skipped: return u8"已跳过";
     case RowState::Stopped: return u8"已停止";
@@ -284,6 +354,26 @@ Text SegmentsCell(const BatchRow& row) {
     // The size advice of "2.切片", in the row: an unattended batch shows no notice per video.
     Text over = row.largest > kCdnFileLimit ? Text(u8"（超过 20 MB，jsDelivr 不分发，请缩短切片间隔或转码）") : Text();
     return Join({std::to_string(row.segments), u8" 个，最大 ", MegaBytes(row.largest), " MB", over});
+}
+
+Text OutputCell(const BatchRow& row, bool mixed) {
+    if (!mixed || !row.settings.Settled()) return row.outputFolder;
+    return Join({row.outputFolder, u8"（", row.settings.playlist, u8".m3u8，", row.settings.interval, u8" 秒）"});
+}
+
+Text ShortReason(std::string_view reason) {
+    std::string_view what = reason;
+    size_t ask = what.find(u8"，请");
+    if (ask != std::string_view::npos) what.remove_prefix(ask + std::string_view(u8"，").size());
+    size_t how = what.find(u8"：");
+    if (StartsWith(what, u8"请") && how != std::string_view::npos) what = what.substr(0, how);
+    size_t cut = CharacterStart(what, kShortReasonChars);
+    return cut < what.size() ? Join({what.substr(0, cut), u8"…"}) : Text(what);
+}
+
+Text RowDetails(const BatchRow& row) {
+    if (row.state == RowState::Failed || (row.state == RowState::Done && !row.published)) return row.reason;
+    return "";
 }
 
 Text BatchSummary(const BatchQueue& queue) {

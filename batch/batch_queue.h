@@ -13,6 +13,16 @@ namespace torvane {
 
 enum class RowState { Waiting, Running, Done, Failed, Skipped, Stopped };
 
+// What a row's run is composed with and its output's names depend on: m3u8名称 (without ".m3u8") and 切片时间,
+// as typed. Kept with the row, so that a batch resumed after a restart is cut and cleaned up as it began,
+// whatever the main window's boxes hold by then. Empty: not settled yet (the row takes the boxes at 开始).
+struct RowSettings {
+    Text playlist, interval;
+    bool Settled() const { return !playlist.empty() && !interval.empty(); }
+    bool operator==(const RowSettings& o) const { return playlist == o.playlist && interval == o.interval; }
+    bool operator!=(const RowSettings& o) const { return !(*this == o); }
+};
+
 // What the look at the file found, in the 输入 column's few words.
 enum class InputKind { Unknown, Direct, ConvertVideo, ConvertAudio, Unreadable };
 
@@ -24,12 +34,13 @@ struct BatchRow {
     RowState state = RowState::Waiting;
     InputKind input = InputKind::Unknown;
     std::optional<long long> duration;  // hundredths of a second, from the look
-    Text reason;                   // why it failed, in a few words
+    Text reason;                   // why it failed, or (done) why it was not published: git's advice whole
     int segments = 0;              // when done: how many
     uint64_t largest = 0;          // and the largest one's bytes
     uint64_t started = 0;          // while running: when it began (a FILETIME), to remove its partial output
     bool published = false;        // pushed to GitHub, at `link`
     Text link;                     // the link pinned to its commit, once published
+    RowSettings settings;
 };
 
 // The video name for an MP4 path: the TS path's first piece, as "打开文件" derives it.
@@ -77,16 +88,28 @@ public:
     // After a restart: a row that was running is waiting again (its partial output is the caller's to remove).
     void ResetRunning();
 
+    // The settings of the batch under way: those of the first row that has begun (done, running, or cut off
+    // with its start noted); none when nothing has begun, and a fresh 开始 takes the boxes.
+    std::optional<RowSettings> BatchSettings() const;
+    // At 开始, for the rows still to run: a fresh batch takes `boxes` for all of them; a batch under way gives
+    // its own settings to the rows that have none (a row added to it keeps what it was given).
+    void SettleForStart(const RowSettings& boxes);
+    // Rows read from an older file have no settings: they take `boxes`, as they always did.
+    void SettleUnsettled(const RowSettings& boxes);
+    // Whether the rows hold more than one kind of settings, which the list then says row by row.
+    bool MixedSettings() const;
+
 private:
     std::vector<BatchRow> rows_;
     int nextId_ = 1;
     friend std::optional<BatchQueue> ReadQueueFile(std::string_view text);
 };
 
-// The queue file: "TORVANE-QUEUE 1", then one line per row, fields separated by tabs (which no Windows name
-// holds): state, mp4, output folder, video name, input, duration (hundredths, or "-"), segments, largest bytes,
-// started, published (0/1), reason, link; and last "END <number of rows>", so that a file cut short anywhere is known.
-// Lines end in CR LF.
+// The queue file: "TORVANE-QUEUE 2", then one line per row, fields separated by tabs (which no Windows name
+// holds; a tab or line break in a reason becomes a space): state, mp4, output folder, video name, input, duration
+// (hundredths, or "-"), segments, largest bytes, started, published (0/1), reason, link, playlist name, interval;
+// and last "END <number of rows>", so that a file cut short anywhere is known. Lines end in CR LF.
+// Version 1 (the same without the last two fields) is still read; its rows come back without settings.
 Text WriteQueueFile(const BatchQueue& queue);
 // None for a file that is not one (a wrong first line, a line with another number of fields, a value that does
 // not read): the caller keeps it aside and starts an empty queue. An empty text is an empty queue.
@@ -95,9 +118,17 @@ std::optional<BatchQueue> ReadQueueFile(std::string_view text);
 // The cells of a row: 输入, 时长, 状态 (with the running one's percent), 切片.
 Text InputCell(InputKind kind);
 Text DurationCell(std::optional<long long> hundredths);
-// With `publishing` (the batch publishes what it cuts), a done row not published is "完成（未发布）".
+// With `publishing` (the batch publishes what it cuts), a done row not published is "完成（未发布）"; one that
+// has a reason says it in a few words after a colon, whether or not the batch publishes.
 Text StateCell(const BatchRow& row, std::optional<int> percent, bool publishing = false);
 Text SegmentsCell(const BatchRow& row);
+// 输出: the row's folder, and with `mixed` (rows cut with different settings) its playlist and interval.
+Text OutputCell(const BatchRow& row, bool mixed);
+// A reason in a few words, for the 状态 column: git's advice is "<what happened>，请<what to do>：<how>", and
+// what to do is what the user needs; anything else longer than a cell is cut with "…".
+Text ShortReason(std::string_view reason);
+// What the row's tooltip says: the whole reason of a failed or unpublished row; empty for the rest.
+Text RowDetails(const BatchRow& row);
 
 // "批量完成：成功 N 个，失败 M 个，跳过 K 个", then a line per failure: its file name and reason.
 Text BatchSummary(const BatchQueue& queue);

@@ -88,7 +88,9 @@ TEST(QueueFile, WrittenWholeAndDamageRefused) {
     q.Find(b)->started = 133000000000000000ULL;
     done.published = true;
     done.link = "https://cdn.jsdelivr.net/gh/u/r@0123/v/playlist.m3u8";
+    done.settings = {u8"索引 index", "4"};
     Text file = WriteQueueFile(q);
+    EXPECT_EQ(file.rfind("TORVANE-QUEUE 2\r\n", 0), 0u);
     auto read = ReadQueueFile(file);
     ASSERT_TRUE(read);
     ASSERT_EQ(read->rows().size(), 2u);
@@ -106,8 +108,15 @@ TEST(QueueFile, WrittenWholeAndDamageRefused) {
         EXPECT_EQ(y.reason, x.reason);
         EXPECT_EQ(y.published, x.published);
         EXPECT_EQ(y.link, x.link);
+        EXPECT_EQ(y.settings, x.settings);
     }
     EXPECT_EQ(WriteQueueFile(*read), file);
+
+    // A tab or a line break in a reason (a note of ffmpeg's) would split the row: it is kept as a space.
+    q.Find(b)->reason = u8"结果不完整；a\tb\r\nc";
+    read = ReadQueueFile(WriteQueueFile(q));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->rows()[1].reason, u8"结果不完整；a b  c");
 
     struct Damaged {
         const char* name;
@@ -120,6 +129,11 @@ TEST(QueueFile, WrittenWholeAndDamageRefused) {
         {"an unknown state", "TORVANE-QUEUE 1\r\nsleeping\tD:\\a.mp4\tE:\\a\ta\tdirect\t-\t0\t0\t0\t0\t\t\r\nEND 1\r\n"},
         {"a number that is none", "TORVANE-QUEUE 1\r\ndone\tD:\\a.mp4\tE:\\a\ta\tdirect\tx\t0\t0\t0\t0\t\t\r\nEND 1\r\n"},
         {"no file", "TORVANE-QUEUE 1\r\nwaiting\t\tE:\\a\ta\tdirect\t-\t0\t0\t0\t0\t\t\r\nEND 1\r\n"},
+        {"a version 1 row in a version 2 file",
+         "TORVANE-QUEUE 2\r\nwaiting\tD:\\a.mp4\tE:\\a\ta\tdirect\t-\t0\t0\t0\t0\t\t\r\nEND 1\r\n"},
+        {"a version 2 row in a version 1 file",
+         "TORVANE-QUEUE 1\r\nwaiting\tD:\\a.mp4\tE:\\a\ta\tdirect\t-\t0\t0\t0\t0\t\t\tindex\t4\r\nEND 1\r\n"},
+        {"a version to come", "TORVANE-QUEUE 3\r\nEND 0\r\n"},
     };
     for (const Damaged& d : damaged) EXPECT_EQ(ReadQueueFile(d.text), std::nullopt) << d.name;
     auto empty = ReadQueueFile("");
@@ -131,6 +145,102 @@ TEST(QueueFile, WrittenWholeAndDamageRefused) {
     EXPECT_EQ(read->rows()[1].state, RowState::Waiting);
 }
 
+// A file of the version before keeps being read: its rows come back as they were, without settings, and take
+// the boxes' values as they always did.
+TEST(QueueFile, AnOlderFileIsStillRead) {
+    auto q = ReadQueueFile("TORVANE-QUEUE 1\r\n"
+                           "done\tD:\\v\\a.mp4\tE:\\o\\a\ta\tdirect\t1500\t2\t900\t0\t1\t\thttps://x/a/playlist.m3u8\r\n"
+                           "running\tD:\\v\\b.mp4\tE:\\o\\b\tb\tvideo\t-\t0\t0\t7\t0\t\t\r\n"
+                           "END 2\r\n");
+    ASSERT_TRUE(q);
+    ASSERT_EQ(q->rows().size(), 2u);
+    EXPECT_EQ(q->rows()[0].state, RowState::Done);
+    EXPECT_TRUE(q->rows()[0].published);
+    EXPECT_EQ(q->rows()[1].started, 7u);
+    EXPECT_FALSE(q->rows()[0].settings.Settled());
+    q->SettleUnsettled({"playlist", "10"});
+    for (const BatchRow& r : q->rows()) EXPECT_EQ(r.settings, (RowSettings{"playlist", "10"})) << r.mp4;
+    EXPECT_EQ(ReadQueueFile(WriteQueueFile(*q))->rows()[1].settings, (RowSettings{"playlist", "10"}));
+}
+
+// Which settings the rows to run take at 开始, and the rows added to a batch under way.
+TEST(BatchQueue, RowsKeepTheSettingsOfTheirBatch) {
+    const RowSettings boxes{"playlist", "10"}, first{"index", "4"};
+    struct Case {
+        const char* name;
+        RowState aState;      // the first row, settled with `first`
+        uint64_t aStarted;
+        bool fresh;           // whether a 开始 now takes the boxes
+    } cases[] = {
+        {"nothing begun", RowState::Waiting, 0, true},
+        {"one done", RowState::Done, 0, false},
+        {"one running", RowState::Running, 5, false},
+        {"cut off by a crash, waiting again", RowState::Waiting, 5, false},
+        {"failed while it ran", RowState::Failed, 5, false},
+        {"failed before it ran", RowState::Failed, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchQueue q;
+        int a = 0, b = 0, d = 0;
+        q.Add("D:\\v\\a.mp4", "E:\\a", "a", &a);
+        q.Add("D:\\v\\b.mp4", "E:\\b", "b", &b);
+        q.Find(a)->state = c.aState;
+        q.Find(a)->started = c.aStarted;
+        q.Find(a)->settings = first;
+        q.Find(b)->settings = first;
+        EXPECT_EQ(q.BatchSettings().has_value(), !c.fresh);
+        // Added meanwhile, as the window adds: with the batch's settings when there is one.
+        q.Add("D:\\v\\d.mp4", "E:\\d", "d", &d);
+        if (auto batch = q.BatchSettings()) q.Find(d)->settings = *batch;
+        q.SettleForStart(boxes);
+        EXPECT_EQ(q.Find(b)->settings, c.fresh ? boxes : first);
+        EXPECT_EQ(q.Find(d)->settings, c.fresh ? boxes : first);
+        EXPECT_EQ(q.Find(a)->settings, c.aState == RowState::Waiting && c.fresh ? boxes : first);
+        EXPECT_FALSE(q.MixedSettings() && c.aState == RowState::Waiting);
+    }
+    // A row with settings of its own keeps them in a batch under way; the list then says so.
+    BatchQueue q;
+    int a = 0, b = 0, d = 0;
+    q.Add("D:\\v\\a.mp4", "E:\\a", "a", &a);
+    q.Add("D:\\v\\b.mp4", "E:\\b", "b", &b);
+    q.Add("D:\\v\\d.mp4", "E:\\d", "d", &d);
+    q.Find(a)->state = RowState::Done;
+    q.Find(a)->settings = first;
+    q.Find(b)->settings = boxes;
+    q.SettleForStart(RowSettings{"other", "6"});
+    EXPECT_EQ(q.Find(b)->settings, boxes);
+    EXPECT_EQ(q.Find(d)->settings, first);
+    EXPECT_TRUE(q.MixedSettings());
+    EXPECT_EQ(OutputCell(*q.Find(a), true), u8"E:\\a（index.m3u8，4 秒）");
+    EXPECT_EQ(OutputCell(*q.Find(a), false), "E:\\a");
+}
+
+// A row done but not published says why in 状态, in a few words; its tooltip holds the whole advice.
+TEST(BatchCells, WhyARowWasNotPublished) {
+    struct Case {
+        const char *reason, *cell;
+    } cases[] = {
+        {u8"远程仓库有本地没有的提交，请先拉取(git pull)再发布", u8"完成（未发布）：请先拉取(git pull)再发布"},
+        {u8"请先设置Git用户名和邮箱：git config --global user.name/user.email", u8"完成（未发布）：请先设置Git用户名和邮箱"},
+        {u8"请先登录GitHub：用 Git Credential Manager 或 GitHub Desktop 登录一次", u8"完成（未发布）：请先登录GitHub"},
+        {u8"有切片超过100 MB，GitHub会拒绝推送", u8"完成（未发布）：有切片超过100 MB，GitHub会拒绝推送"},
+        {u8"fatal: unable to access 'https://github.com/u/r.git/': Could not resolve host",
+         u8"完成（未发布）：fatal: unable to access …"},
+    };
+    for (const Case& c : cases) {
+        BatchRow row;
+        row.state = RowState::Done;
+        row.reason = c.reason;
+        EXPECT_EQ(StateCell(row, std::nullopt, true), c.cell) << c.reason;
+        EXPECT_EQ(StateCell(row, std::nullopt, false), c.cell) << "said also once publishing is unchecked";
+        EXPECT_EQ(RowDetails(row), c.reason);
+        row.published = true;
+        EXPECT_EQ(StateCell(row, std::nullopt, true), u8"完成");
+        EXPECT_EQ(RowDetails(row), "");
+    }
+}
+
 TEST(BatchCells, WhatTheListShows) {
     BatchRow row;
     EXPECT_EQ(StateCell(row, std::nullopt), u8"等待");
@@ -140,6 +250,7 @@ TEST(BatchCells, WhatTheListShows) {
     row.reason = u8"输入文件不完整";
     EXPECT_EQ(StateCell(row, std::nullopt), u8"失败：输入文件不完整");
     row.state = RowState::Done;
+    row.reason.clear();
     row.segments = 12;
     row.largest = 3 * 1048576 / 2;
     EXPECT_EQ(SegmentsCell(row), u8"12 个，最大 1.5 MB");
