@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/settings_file.h"
 #include "batch/batch_window.h"
+#include "batch/queue_store.h"
 
 namespace torvane {
 

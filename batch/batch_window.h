@@ -1,51 +1,18 @@
-// The 批量处理 window: a queue of MP4s, each looked at in the background as it is added, cut one after another
-// in one pass each (no TS between) in the main window's run box, the queue kept in a file beside the program.
-// Not modal; one at a time.
+// The 批量处理 window: the list of the queue, its buttons, drops and layout, what each row shows. The queue's run
+// (batch_run), publishing (publisher, series_publishing) and the queue file (queue_store) live beside it; the
+// window shows what they tell it and hands them the user's commands. Not modal; one at a time.
 #pragma once
 
 #include <windows.h>
 
-#include <functional>
-#include <optional>
-
+#include "batch/host.h"
 #include "common/text.h"
-#include "jobs/job.h"
-#include "jobs/job_run.h"
 
 namespace torvane {
-
-// What the window needs of the main window, which runs its videos in its run box and has the boxes the batch
-// takes its settings from. app/ gives it; the window never reaches further up.
-class BatchHost {
-public:
-    virtual ~BatchHost() = default;
-    struct Boxes {
-        Text ffmpegFolder, saveFolder, playlist, interval;  // 程序目录, 保存目录, m3u8名称, 切片时间 (UTF-8)
-        bool alwaysConvert = false;                         // the menu item "总是转码为H.264"
-    };
-    virtual Boxes ReadBoxes() = 0;
-    // Whether a job or a look runs in the main window; then no video of the batch starts.
-    virtual bool Busy() = 0;
-    // Runs the job in the run box; `then` gets its verdict once the box shows the end (also when stopped).
-    virtual void RunJob(Job job, std::function<void(const JobVerdict&)> then) = 0;
-    virtual void StopRun() = 0;
-    // The running job's percent, when known.
-    virtual std::optional<int> RunPercent() = 0;
-    // Where the batch is (a UTF-8 label; empty: no batch runs) and its percent, for the main window to show.
-    virtual void ShowBatchProgress(const Text& label, std::optional<int> percent) = 0;
-    // What the window keeps between starts: pz.ini's values, and the queue file's path.
-    virtual Text Setting(const char* key) = 0;
-    virtual void Remember(const char* key, const Text& value) = 0;
-    virtual Text QueueFile() = 0;
-    virtual HWND Owner() = 0;
-};
 
 // Opens the window (or brings it to the front) and adds `paths`: MP4 files, and folders, whose MP4s (in their
 // subfolders too) are added with their folders kept below 保存目录. The host must outlive the window.
 void OpenBatchWindow(BatchHost& host, const TextList& paths);
-
-// Whether the queue file holds rows still to run: the window then opens at start.
-bool QueueHasWork(const Text& queueFile);
 
 bool RegisterBatchWindowClass(HINSTANCE instance);
 

@@ -1,0 +1,66 @@
+#include "batch/queue_store.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "common/encoding.h"
+#include "common/handle.h"
+#include "common/ui.h"
+
+namespace torvane {
+
+namespace {
+
+Text ReadWholeFile(const Text& path, bool& found) {
+    UniqueHandle h(
+        CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    found = static_cast<bool>(h);
+    Text text;
+    if (!found) return text;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(h.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+    return text;
+}
+
+}  // namespace
+
+bool SaveQueue(const Text& file, const BatchQueue& queue) {
+    Text text = WriteQueueFile(queue);
+    Text temporary = Join({file, ".tmp"});
+    HANDLE h = CreateFileW(WidePath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size() &&
+              FlushFileBuffers(h);
+    CloseHandle(h);
+    if (ok && PutInPlace(temporary, file)) return true;
+    DeleteFileW(WidePath(temporary).c_str());
+    return false;
+}
+
+StoredQueue LoadQueue(const Text& file) {
+    StoredQueue stored;
+    Text text = ReadWholeFile(file, stored.found);
+    if (!stored.found) return stored;
+    if (auto queue = ReadQueueFile(text)) {
+        stored.queue = std::move(*queue);
+        return stored;
+    }
+    stored.damagedAside = Join({file, ".damaged"});
+    MoveFileExW(WidePath(file).c_str(), WidePath(stored.damagedAside).c_str(), MOVEFILE_REPLACE_EXISTING);
+    return stored;
+}
+
+bool QueueHasWork(const Text& file) {
+    bool found = false;
+    auto queue = ReadQueueFile(ReadWholeFile(file, found));
+    if (!found || !queue) return false;
+    return std::any_of(queue->rows().begin(), queue->rows().end(), [](const BatchRow& r) {
+        return r.state == RowState::Waiting || r.state == RowState::Running || r.state == RowState::Stopped;
+    });
+}
+
+}  // namespace torvane

@@ -1,0 +1,26 @@
+// The queue kept in its file beside the program (batch.queue): written whole and put in place, read back at
+// start. The file's format is batch_queue's; this is where it meets the disk.
+#pragma once
+
+#include <optional>
+
+#include "batch/batch_queue.h"
+
+namespace torvane {
+
+// Written whole beside the file, then put in its place: a crash never leaves half a queue. False when it could
+// not be written (the file keeps its last good content).
+bool SaveQueue(const Text& file, const BatchQueue& queue);
+
+struct StoredQueue {
+    bool found = false;  // there was a file
+    Text damagedAside;   // it did not read as a queue, and was moved here (empty: it read, or was not there)
+    BatchQueue queue;    // what it held; empty when not found or damaged
+};
+// The queue of the last session. A damaged file is moved aside, so that the next save does not lose it.
+StoredQueue LoadQueue(const Text& file);
+
+// Whether the queue file holds rows still to run: the window then opens at start.
+bool QueueHasWork(const Text& file);
+
+}  // namespace torvane

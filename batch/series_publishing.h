@@ -1,0 +1,36 @@
+// What the batch window does with a series once its videos are cut: 发布所选 (the selected rows done but not
+// published, one after another through the publisher), 复制全部链接, and 保存播放页.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "batch/batch_run.h"
+#include "batch/host.h"
+#include "batch/publisher.h"
+
+namespace torvane {
+
+class SeriesPublishing {
+public:
+    // All of them outlive this; `window` owns its dialogs.
+    SeriesPublishing(BatchHost& host, BatchRun& run, Publisher& publisher, HWND window)
+        : host_(host), run_(run), publisher_(publisher), window_(window) {}
+
+    void PublishSelected(const std::vector<int>& selected);
+    void CopyAllLinks();
+    void SavePage();
+
+private:
+    void PublishNext();
+
+    BatchHost& host_;
+    BatchRun& run_;
+    Publisher& publisher_;
+    HWND window_;
+    std::vector<int> toPublish_;
+    Lifetime lifetime_;
+};
+
+}  // namespace torvane
