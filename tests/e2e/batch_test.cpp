@@ -180,6 +180,73 @@ TEST(Batch, StoppedClosedAndStartedAgainGoesOn) {
     EXPECT_EQ(calls[3].args[1], Video(b, 'c'));
 }
 
+// A batch cut with m3u8名称 "index" and 切片时间 4, Torvane killed while the second video runs and started again
+// with the boxes at their defaults: the cut-off run's playlist and segments are gone (named as that row was cut,
+// not as the boxes say now), and the rest of the batch, a video added after the restart too, is cut as its first
+// video was; the links say so.
+TEST(Batch, KilledMidBatchResumesWithTheRowsOwnSettings) {
+    std::string queue;
+    Batch b;
+    {
+        Torvane app("batch-killed");
+        b = Prepare(app, "batch-killed", "hls 2\npause 2500\n", 4);
+        app.SetText(MainPart::m3u8名称, "index");
+        DropFiles(app.pid(), ScreenCenter(app.Part(MainPart::运行命令框)), {Video(b, 'a'), Video(b, 'b'), Video(b, 'c')});
+        HWND batch = app.WaitWindow(torvane::kBatchWindowClass, nullptr);
+        ASSERT_NE(batch, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return AllLookedAt(app, 3); }));
+        Click(BatchPartOf(batch, BatchPart::开始));
+        // The second video has written its playlist and segments and still runs.
+        ASSERT_TRUE(WaitFor([&] {
+            std::vector<RowState> s = States(app);
+            return s.size() == 3 && s[0] == RowState::Done && s[1] == RowState::Running &&
+                   PathExists(b.out + "\\b\\index.m3u8");
+        }, 30000)) << ReadFileBytes(app.folder() + "\\batch.queue");
+        app.Kill();
+        ASSERT_TRUE(app.WaitExit());
+        queue = ReadFileBytes(app.folder() + "\\batch.queue");
+    }
+    ASSERT_TRUE(PathExists(b.out + "\\b\\b000.ts"));
+    Torvane again("batch-killed-again", SavedIni(b.fake, b.out));
+    WriteFileBytes(again.folder() + "\\batch.queue", queue);
+    WriteFileBytes(b.fake + "\\script.txt", "hls 2\n");
+    again.Start();
+    EXPECT_EQ(again.Text(MainPart::m3u8名称), "playlist");
+    EXPECT_EQ(again.Text(MainPart::切片时间), "10");
+    HWND batch = again.WaitWindow(torvane::kBatchWindowClass, nullptr);
+    ASSERT_NE(batch, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return AllLookedAt(again, 3); }));
+    EXPECT_EQ(States(again), (std::vector<RowState>{RowState::Done, RowState::Waiting, RowState::Waiting}));
+    EXPECT_FALSE(PathExists(b.out + "\\b\\index.m3u8"));
+    EXPECT_FALSE(PathExists(b.out + "\\b\\b000.ts"));
+    EXPECT_FALSE(PathExists(b.out + "\\b\\playlist.m3u8"));
+    EXPECT_TRUE(PathExists(b.out + "\\a\\index.m3u8"));
+    DropFiles(again.pid(), ScreenCenter(batch), {Video(b, 'd')});
+    ASSERT_TRUE(WaitFor([&] { return AllLookedAt(again, 4); }));
+    Click(BatchPartOf(batch, BatchPart::开始));
+    EXPECT_EQ(again.TakeBox("信息：", 60000), std::optional<std::string>("批量完成：成功 4 个，失败 0 个，跳过 0 个"));
+    std::vector<FakeCall> calls = FakeCalls(b.fake);
+    ASSERT_EQ(calls.size(), 5u);
+    for (size_t i = 2; i < calls.size(); ++i) {
+        char video = static_cast<char>('b' + (i - 2));
+        const std::vector<std::string>& args = calls[i].args;
+        SCOPED_TRACE(calls[i].line);
+        ASSERT_GE(args.size(), 4u);
+        EXPECT_EQ(args[1], Video(b, video));
+        EXPECT_EQ(args[args.size() - 4], b.out + "\\" + video + "\\index.m3u8");
+        EXPECT_EQ(args[args.size() - 2], "4");
+        EXPECT_TRUE(PathExists(b.out + "\\" + video + "\\index.m3u8"));
+    }
+    // The links of the series name the playlist each row was cut with.
+    SetClipboardText("");
+    Click(BatchPartOf(batch, BatchPart::复制全部链接));
+    ASSERT_TRUE(WaitFor([&] { return !ClipboardText().empty(); }));
+    std::string links = ClipboardText();
+    for (char video : {'a', 'b', 'c', 'd'})
+        EXPECT_NE(links.find(b.out + "\\" + video + "\\index.m3u8"), std::string::npos) << links;
+    EXPECT_EQ(links.find("playlist.m3u8"), std::string::npos) << links;
+}
+
 // A damaged queue file is kept aside and the queue starts empty, never a crash; a running row found at start
 // waits again with what it wrote removed, and a file gone since has failed.
 TEST(Batch, ADamagedOrInterruptedQueueFile) {

@@ -795,6 +795,32 @@ std::string TreeItemText(HWND tree, HTREEITEM item) {
     return text;
 }
 
+}  // namespace
+
+std::string ListCellText(HWND list, int row, int column) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(list, &pid);
+    HANDLE proc = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!proc) return "";
+    const int textChars = 1024;
+    char* remote = static_cast<char*>(
+        VirtualAllocEx(proc, nullptr, sizeof(LVITEMW) + textChars * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE));
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
+    item.cchTextMax = textChars;
+    WriteProcessMemory(proc, remote, &item, sizeof item, nullptr);
+    SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote));
+    std::wstring text(textChars, L'\0');
+    ReadProcessMemory(proc, remote + sizeof(LVITEMW), text.data(), (textChars - 1) * sizeof(wchar_t), nullptr);
+    VirtualFreeEx(proc, remote, 0, MEM_RELEASE);
+    CloseHandle(proc);
+    text.resize(wcslen(text.c_str()));
+    return ToUtf8(text);
+}
+
+namespace {
+
 HTREEITEM FindChild(HWND tree, HTREEITEM parent, const std::function<bool(const std::string&)>& match) {
     SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(parent));
     HTREEITEM found = nullptr;

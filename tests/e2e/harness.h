@@ -221,6 +221,9 @@ void ChooseLastMenuItem(HWND popup);
 // The file-name box of a file dialog (Open or Save); null when it is not found.
 HWND FileNameBox(HWND dialog);
 
+// A cell of a list view (report view) in another process, in UTF-8.
+std::string ListCellText(HWND list, int row, int column);
+
 // The shell's folder browser: selects the item of `path` in its tree and confirms it.
 bool ChooseInFolderBrowser(HWND browser, const std::string& path);
 bool CancelBox(HWND box);

@@ -44,8 +44,9 @@ void MakeTs(Torvane& app, const std::string& folder, const std::string& file) {
                   Quoted(ts + ".part"));
     EXPECT_TRUE(WaitFor([&] { return app.Text(MainPart::运行命令框).find("muxing overhead") != std::string::npos; }))
         << app.Text(MainPart::运行命令框);
-    EXPECT_TRUE(PathExists(ts));
+    // The TS takes its name once the run has ended, not with ffmpeg's last line.
     EXPECT_EQ(app.WaitRunEnded(), "运行框（完成）");
+    EXPECT_TRUE(PathExists(ts));
     // ffmpeg names the paths in UTF-8, cmd writes its prompt in 936: the box shows both as the user chose them.
     std::string box = app.Text(MainPart::运行命令框);
     EXPECT_NE(box.find("Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '" + mp4 + "':"), std::string::npos) << box;
@@ -120,8 +121,8 @@ TEST(HlsJourney, SegmentsAndAPlaylistAPlayerPlays) {
         app.Press(MainPart::生成切片);
         EXPECT_TRUE(app.TakeNotices(1000).empty());
         ASSERT_TRUE(app.WaitCommandsEnded(120000));
-        EXPECT_TRUE(PathExists(out + "\\playlist.m3u8")) << app.Text(MainPart::运行命令框);
         EXPECT_EQ(app.WaitRunEnded(), "运行框（完成）");
+        EXPECT_TRUE(PathExists(out + "\\playlist.m3u8")) << app.Text(MainPart::运行命令框);
         std::string video = c.video ? c.video : "clip";
         std::string box = app.Text(MainPart::运行命令框);
         EXPECT_NE(box.find("Opening '" + out + "\\" + video + "000.ts' for writing"), std::string::npos) << box;

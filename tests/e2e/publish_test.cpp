@@ -653,11 +653,14 @@ TEST(BatchPublish, ARejectedPushLeavesTheRestForLater) {
     EXPECT_EQ(torvane::StateCell(q->rows()[2], std::nullopt, true), u8"完成（未发布）");
     // git's advice, which the run box showed under git's output until the next video's run took the box.
     EXPECT_EQ(q->rows()[1].reason, Recode("远程仓库有本地没有的提交，请先拉取(git pull)再发布", 936, CP_UTF8));
+    // The list says why, where the user looks, though the run box has moved on to the next video.
+    HWND list = GetDlgItem(batch, static_cast<int>(BatchPart::列表));
+    EXPECT_EQ(ListCellText(list, 1, 3), u8"完成（未发布）：请先拉取(git pull)再发布");
+    EXPECT_EQ(ListCellText(list, 2, 3), u8"完成（未发布）");
 
     DeleteFileA(hook.c_str());
     ASSERT_EQ(Git(repo.work, {"pull", "-q", "--no-rebase", "--no-edit", "origin", "main"}).exitCode, 0u);
     std::string before = Head(repo.bare);
-    HWND list = GetDlgItem(batch, static_cast<int>(BatchPart::列表));
     SelectRows(app, list, {1, 2});
     Click(GetDlgItem(batch, static_cast<int>(BatchPart::发布所选)));
     ASSERT_TRUE(WaitFor([&] {
@@ -665,6 +668,8 @@ TEST(BatchPublish, ARejectedPushLeavesTheRestForLater) {
         return now && now->rows()[1].published && now->rows()[2].published;
     }, 120000)) << app.Text(MainPart::运行命令框);
     q = QueueOf(app);
+    EXPECT_EQ(q->rows()[1].reason, "");
+    EXPECT_TRUE(WaitFor([&] { return ListCellText(list, 1, 3) == u8"完成"; })) << ListCellText(list, 1, 3);
     std::string head = Head(repo.bare);
     EXPECT_NE(head, before);
     EXPECT_EQ(q->rows()[2].link.find("@" + head + "/videos/c/playlist.m3u8"), q->rows()[2].link.find('@'));

@@ -94,12 +94,14 @@ TEST(Segment, HostileTextsReachFfmpegAsOneArgumentEach) {
         app.SetText(MainPart::m3u8名称, c.playlist);
         app.SetText(MainPart::切片时间, c.length);
         app.SetText(MainPart::视频名称, c.video);
-        app.Press(MainPart::生成切片);
+        app.PressForRun(MainPart::生成切片);
         ASSERT_TRUE(WaitFor([&] { return FakeCalls(r.fake).size() == launched + 1; })) << app.Describe();
         EXPECT_EQ(FakeCalls(r.fake).back().args,
                   SegmentArgs(r.ts, out + "\\" + c.playlist + ".m3u8", c.length, out + "\\" + c.video + "%03d.ts"));
         EXPECT_EQ(FakeCalls(r.fake).back().cwd, r.fake);
         ++launched;
+        // The next case's press needs 生成切片 enabled again, which it is once this run has ended.
+        app.WaitRunEnded();
     }
     EXPECT_TRUE(app.WaitCommandsEnded());
     EXPECT_FALSE(PathExists(r.fake + "\\x"));
