@@ -1,4 +1,6 @@
-// The main window: its layout, its events, and access to its components by layout name.
+// The main window: its layout, its events, and access to its components by layout name. Its run box's
+// lifecycle (StartJob to OnRunEnded) is in run_box.cpp, its components' table in main_components, its menu in
+// tools_menu.
 #pragma once
 
 #include <windows.h>
@@ -123,9 +125,5 @@ private:
 MainWindow* TheMainWindow();
 
 bool RegisterMainWindowClass(HINSTANCE instance);
-
-// The popup of the hidden menu "工具", at the cursor plus 3 pixels. The arguments are those of the mouse event;
-// the menu does not use them.
-void ShowToolsMenu(int x, int y, WPARAM keys);
 
 }  // namespace torvane
