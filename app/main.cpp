@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/batch_host.h"
+#include "app/handover.h"
 #include "batch/batch_window.h"
 #include "app/main_window.h"
 #include "common/ui.h"
@@ -15,7 +16,7 @@ namespace torvane {
 
 namespace {
 
-constexpr const char* kOwnerClass = "TorvaneOwner";
+constexpr const wchar_t* kOwnerClass = L"TorvaneOwner";
 
 // Whatever its name: the buffer grows until the path fits.
 Text FindProgramFolder() {
@@ -28,15 +29,16 @@ Text FindProgramFolder() {
     return Utf8(path);
 }
 
+// Hidden; it owns the other windows, and a second start finds this Torvane by its title.
 HWND CreateOwnerWindow(HINSTANCE instance) {
-    WNDCLASSEXA wc{};
+    WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpfnWndProc = OwnerWindowProc;
     wc.hInstance = instance;
     wc.lpszClassName = kOwnerClass;
-    RegisterClassExA(&wc);
-    return CreateWindowExA(WS_EX_TOOLWINDOW, kOwnerClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance,
-                           nullptr);
+    RegisterClassExW(&wc);
+    return CreateWindowExW(WS_EX_TOOLWINDOW, kOwnerClass, Wide(InstanceWindowName(ProgramFolder())).c_str(), WS_POPUP,
+                           0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
 }
 
 // Unicode messages, so that a character typed into a box that holds a name reaches it whole; the program's
@@ -57,6 +59,7 @@ void StartProgram() {
     if (!main) ReportFatalError({false, 0, "载入启动窗口失败", kUnitApp, 1});
     if (!IsWindow(main->hwnd())) return;
     OpenBatchIfQueued(*main);
+    HandOver(OwnerWindow(), CommandLinePaths());
     RunMessageLoop();
 }
 
@@ -70,6 +73,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     SetProgramFolder(FindProgramFolder());
+    // A second start of this program folder hands its paths to the first and ends, having written nothing.
+    FirstInstance first;
+    if (!first.Claim(ProgramFolder())) {
+        bool handed = HandToFirst(ProgramFolder(), CommandLinePaths());
+        OleUninitialize();
+        return handed ? 0 : 1;
+    }
     SetCurrentDirectoryW(WidePath(ProgramFolder()).c_str());
     SetOwnerWindow(CreateOwnerWindow(instance));
     if (!RegisterMainWindowClass(instance) || !RegisterLinkWindowClass(instance) || !RegisterBatchWindowClass(instance))

@@ -42,5 +42,6 @@ inline constexpr int kMenu停止运行 = 202;
 inline constexpr int kMenu总是转码 = 203;
 inline constexpr int kMenu发布 = 204;
 inline constexpr int kMenu批量处理 = 205;
+inline constexpr int kMenu发送到 = 206;
 
 }  // namespace torvane

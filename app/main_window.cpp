@@ -10,6 +10,7 @@
 #include "app/job_buttons.h"
 #include "app/main_components.h"
 #include "app/publish_button.h"
+#include "app/send_to.h"
 #include "app/settings_file.h"
 #include "app/step_buttons.h"
 #include "app/tools_menu.h"
@@ -108,6 +109,7 @@ void MainWindow::OnCommand(int id) {
     case kMenu发布: OnPublishClicked(*this); break;
     case kMenu总是转码: alwaysConvert_ = !alwaysConvert_; break;
     case kMenu批量处理: OpenBatch(*this, {}); break;
+    case kMenu发送到: SetSendTo(!SendToHasTorvane()); break;
     default: break;  // IDOK from Enter: there is no default button
     }
 }

@@ -9,6 +9,7 @@
 #include "common/ui.h"
 #include "jobs/selection.h"
 
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -73,16 +74,23 @@ bool WriteValue(const Text& path, const char* key, const Text& value) {
 
 Text SettingsPath() { return Join({ProgramFolder(), "\\pz.ini"}); }
 
+// What the file held for the window's keys when the window read it. At close only the values the user changed
+// are written: one that someone else changed in the file meanwhile is not put back to what it was.
+std::map<std::string, std::optional<Text>> g_loaded;
+
 }  // namespace
 
 // A key that is absent keeps the box's start text.
 void LoadSettings(MainWindow& window) {
     Text path = SettingsPath();
+    g_loaded.clear();
     if (EntryExists(path)) {
         for (const Remembered& r : kRemembered)
-            if (auto value = ReadValue(path, r.key)) window.WriteText(r.box, *value);
-        if (auto value = ReadValue(path, kMp4FolderKey)) window.openDialog().initialFolder = *value;
-        window.SetAlwaysConvert(ReadValue(path, kAlwaysConvertKey) == Text("1"));
+            if (auto value = g_loaded[r.key] = ReadValue(path, r.key)) window.WriteText(r.box, *value);
+        if (auto value = g_loaded[kMp4FolderKey] = ReadValue(path, kMp4FolderKey))
+            window.openDialog().initialFolder = *value;
+        g_loaded[kAlwaysConvertKey] = ReadValue(path, kAlwaysConvertKey);
+        window.SetAlwaysConvert(g_loaded[kAlwaysConvertKey] == Text("1"));
     }
     // Without a remembered ffmpeg folder, one that holds ffmpeg.exe where users put it.
     if (window.ReadText(MainPart::程序目录).empty())
@@ -114,10 +122,14 @@ void WriteSetting(const char* key, const Text& value) { WriteSettings({{key, val
 
 void SaveSettings(MainWindow& window) {
     std::vector<std::pair<const char*, Text>> values;
-    for (const Remembered& r : kRemembered) values.push_back({r.key, window.ReadText(r.box)});
-    values.push_back({kMp4FolderKey, window.openDialog().initialFolder});
-    values.push_back({kAlwaysConvertKey, window.AlwaysConvert() ? "1" : "0"});
-    WriteSettings(values);
+    auto keep = [&](const char* key, const Text& value) {
+        auto loaded = g_loaded.find(key);
+        if (loaded == g_loaded.end() || loaded->second != value) values.push_back({key, value});
+    };
+    for (const Remembered& r : kRemembered) keep(r.key, window.ReadText(r.box));
+    keep(kMp4FolderKey, window.openDialog().initialFolder);
+    keep(kAlwaysConvertKey, window.AlwaysConvert() ? "1" : "0");
+    if (!values.empty()) WriteSettings(values);
 }
 
 }  // namespace torvane

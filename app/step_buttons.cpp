@@ -6,6 +6,7 @@
 #include "app/batch_host.h"
 #include "app/main_window.h"
 #include "common/ui.h"
+#include "jobs/drop_plan.h"
 #include "jobs/selection.h"
 #include "jobs/ts_path.h"
 
@@ -66,19 +67,17 @@ void OnDropped(MainWindow& window, const TextList& names, std::optional<MainPart
             window.WriteText(MainPart::保存目录, names[0]);
         return;
     }
-    if (names.size() > 1 || IsFolder(names[0])) {
-        OpenBatch(window, names);
+    std::vector<HandedPath> paths;
+    for (const Text& name : names) paths.push_back({name, IsFolder(name), IsFile(name)});
+    switch (PlanDrop(paths)) {
+    case DropPlan::Nothing: return;
+    case DropPlan::Batch: OpenBatch(window, names); return;
+    case DropPlan::Refused: ShowInfoBox(refused); return;
+    case DropPlan::OneMp4:
+        window.openDialog().fileName = names[0];
+        OpenMp4File(window, names[0]);
         return;
     }
-    const Text& name = names[0];
-    std::string_view file = std::string_view(name).substr(FileNameStart(name));
-    bool mp4 = file.size() > 4 && SamePathText(file.substr(file.size() - 4), ".mp4");
-    if (!mp4 || !IsFile(name)) {
-        ShowInfoBox(refused);
-        return;
-    }
-    window.openDialog().fileName = name;
-    OpenMp4File(window, name);
 }
 
 }  // namespace torvane

@@ -1,6 +1,7 @@
 #include "app/tools_menu.h"
 
 #include "app/main_window.h"
+#include "app/send_to.h"
 
 namespace torvane {
 
@@ -11,16 +12,22 @@ struct MenuItem {
     int command;
     bool visible;
     // WhileBusy: enabled only while a command runs; WhileIdle: grayed while one does.
-    enum class Use { Always, WhileBusy, WhileIdle, Toggle } use;
+    enum class Use { Always, WhileBusy, WhileIdle } use;
+    // A check item: whether it is checked now; null for a plain item.
+    bool (*checked)(const MainWindow& window);
 };
+
+bool AlwaysConverts(const MainWindow& window) { return window.AlwaysConvert(); }
+bool InSendTo(const MainWindow&) { return SendToHasTorvane(); }
 
 // The items of the hidden top-level menu "工具".
 constexpr MenuItem kToolsMenu[] = {
-    {"生成jsd", kMenu生成jsd, true, MenuItem::Use::Always},
-    {"发布到GitHub", kMenu发布, true, MenuItem::Use::WhileIdle},
-    {"停止运行", kMenu停止运行, true, MenuItem::Use::WhileBusy},
-    {"批量处理…", kMenu批量处理, true, MenuItem::Use::Always},
-    {"总是转码为H.264", kMenu总是转码, true, MenuItem::Use::Toggle},
+    {"生成jsd", kMenu生成jsd, true, MenuItem::Use::Always, nullptr},
+    {"发布到GitHub", kMenu发布, true, MenuItem::Use::WhileIdle, nullptr},
+    {"停止运行", kMenu停止运行, true, MenuItem::Use::WhileBusy, nullptr},
+    {"批量处理…", kMenu批量处理, true, MenuItem::Use::Always, nullptr},
+    {"添加到“发送到”菜单", kMenu发送到, true, MenuItem::Use::Always, InSendTo},
+    {"总是转码为H.264", kMenu总是转码, true, MenuItem::Use::Always, AlwaysConverts},
 };
 
 }  // namespace
@@ -33,7 +40,7 @@ void ShowToolsMenu(int, int, WPARAM) {
         if (!item.visible) continue;
         bool enabled = (item.use != MenuItem::Use::WhileBusy || w->Busy()) &&
                        (item.use != MenuItem::Use::WhileIdle || !w->Busy());
-        bool checked = item.use == MenuItem::Use::Toggle && w->AlwaysConvert();
+        bool checked = item.checked && item.checked(*w);
         UINT flags = MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED) | (checked ? MF_CHECKED : 0);
         AppendMenuA(popup, flags, static_cast<UINT_PTR>(item.command), item.text);
     }

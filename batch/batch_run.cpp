@@ -54,7 +54,11 @@ RowSettings BatchRun::SettingsOf(const BatchRow& row) {
 }
 
 void BatchRun::Save() {
-    SaveQueue(host_.QueueFile(), queue_);
+    Text aside;
+    SaveQueue(host_.QueueFile(), queue_, stamp_, aside);
+    if (!aside.empty())
+        ShowInfoBox(Own("批量队列文件在本窗口打开后被其他程序改写过，那个版本已另存为 ") + Wide(aside) +
+                    Own("；队列按本窗口中的内容保存"));
 }
 
 void BatchRun::RowChanged(int id) {
@@ -64,6 +68,7 @@ void BatchRun::RowChanged(int id) {
 
 void BatchRun::Resume() {
     StoredQueue stored = LoadQueue(host_.QueueFile());
+    stamp_ = stored.stamp;
     if (!stored.damagedAside.empty()) {
         ShowInfoBox(Own("批量队列文件已损坏，已另存为 ") + Wide(stored.damagedAside) + Own("，队列从空开始"));
         return;

@@ -12,6 +12,7 @@
 #include "batch/batch_queue.h"
 #include "batch/host.h"
 #include "batch/publisher.h"
+#include "batch/queue_store.h"
 #include "batch/video_looks.h"
 #include "common/lifetime.h"
 
@@ -81,6 +82,7 @@ private:
     Publisher& publisher_;
     HWND window_;
     BatchQueue queue_;
+    QueueStamp stamp_;  // the queue file as this window last read or wrote it
     VideoLooks looks_;
     bool running_ = false;
     bool publishing_ = false;       // this batch publishes what it cuts (a failed push ends it)

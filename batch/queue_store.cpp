@@ -7,6 +7,7 @@
 #include "common/encoding.h"
 #include "common/handle.h"
 #include "common/ui.h"
+#include "jobs/selection.h"
 
 namespace torvane {
 
@@ -24,9 +25,28 @@ Text ReadWholeFile(const Text& path, bool& found) {
     return text;
 }
 
+QueueStamp StampOf(const Text& file) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    QueueStamp stamp;
+    if (!GetFileAttributesExW(WidePath(file).c_str(), GetFileExInfoStandard, &data)) return stamp;
+    stamp.exists = true;
+    stamp.written = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    stamp.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return stamp;
+}
+
 }  // namespace
 
-bool SaveQueue(const Text& file, const BatchQueue& queue) {
+bool SaveQueue(const Text& file, const BatchQueue& queue, QueueStamp& stamp, Text& aside) {
+    aside.clear();
+    if (!(StampOf(file) == stamp) && EntryExists(file)) {
+        aside = Join({file, ".changed"});
+        if (!MoveFileExW(WidePath(file).c_str(), WidePath(aside).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            // Kept where it is, unwritten: the next save tries again.
+            aside.clear();
+            return false;
+        }
+    }
     Text text = WriteQueueFile(queue);
     Text temporary = Join({file, ".tmp"});
     HANDLE h = CreateFileW(WidePath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
@@ -36,13 +56,17 @@ bool SaveQueue(const Text& file, const BatchQueue& queue) {
     bool ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size() &&
               FlushFileBuffers(h);
     CloseHandle(h);
-    if (ok && PutInPlace(temporary, file)) return true;
+    if (ok && PutInPlace(temporary, file)) {
+        stamp = StampOf(file);
+        return true;
+    }
     DeleteFileW(WidePath(temporary).c_str());
     return false;
 }
 
 StoredQueue LoadQueue(const Text& file) {
     StoredQueue stored;
+    stored.stamp = StampOf(file);
     Text text = ReadWholeFile(file, stored.found);
     if (!stored.found) return stored;
     if (auto queue = ReadQueueFile(text)) {
@@ -51,6 +75,7 @@ StoredQueue LoadQueue(const Text& file) {
     }
     stored.damagedAside = Join({file, ".damaged"});
     MoveFileExW(WidePath(file).c_str(), WidePath(stored.damagedAside).c_str(), MOVEFILE_REPLACE_EXISTING);
+    stored.stamp = StampOf(file);
     return stored;
 }
 

@@ -33,4 +33,9 @@ inline constexpr UINT WM_APP_CHECK_PROGRESS = WM_APP + 5;
 // link window owns; one that is no longer the window's current check is ignored. Nothing is to be freed.
 inline constexpr UINT WM_APP_CHECK_ENDED = WM_APP + 6;
 
+// Posted by the owner window to itself when a second start of Torvane has handed it paths (WM_COPYDATA, which is
+// sent, and may arrive while a modal question runs its own loop), and again by its timer while they wait for the
+// program to be free to take them. wParam, lParam: 0. The paths wait in the app's own list.
+inline constexpr UINT WM_APP_HANDED_PATHS = WM_APP + 7;
+
 }  // namespace torvane

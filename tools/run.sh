@@ -39,11 +39,22 @@ trap stop_display EXIT
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 wineserver -w
 wine "$torvane_build/app/torvane.exe" &
-geometry=""
-for _ in $(seq 100); do
-  geometry=$(xwininfo -root -tree 2>/dev/null | grep '"Torvane"' | grep -o '[0-9]*x[0-9]*+[0-9]*+[0-9]*' | head -n1 || true)
-  [ -n "$geometry" ] && break
-  sleep 0.2
+# The window's place once it has settled: Torvane sizes and centres it for the DPI after it first appears, and
+# paints it after that, so the geometry is taken from the mapped window when two readings agree.
+settled_geometry() {
+  local id
+  id=$(xwininfo -root -tree 2>/dev/null | grep '"Torvane"' | awk '{print $1}' | head -n1)
+  [ -n "$id" ] || return 0
+  xwininfo -id "$id" 2>/dev/null | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+    /Width:/ {w=$2} /Height:/ {h=$2} /Map State:/ {m=$3}
+    END {if (m == "IsViewable" && w > 100 && h > 100) printf "%dx%d+%d+%d\n", w, h, x, y}'
+}
+geometry="" last=""
+for _ in $(seq 150); do
+  geometry=$(settled_geometry)
+  [ -n "$geometry" ] && [ "$geometry" = "$last" ] && break
+  last=$geometry
+  sleep 0.3
 done
 sleep 1
 import -window root -crop "$geometry" +repage "$shot"

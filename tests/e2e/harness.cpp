@@ -313,6 +313,26 @@ void DropFiles(DWORD pid, POINT screen, const std::vector<std::wstring>& names) 
     DropBlock(pid, screen, true, std::string(reinterpret_cast<const char*>(list.data()), list.size() * sizeof(wchar_t)));
 }
 
+std::optional<DWORD> RunToEnd(const std::wstring& commandLine, int timeoutMs) {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::wstring line = commandLine;
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return std::nullopt;
+    CloseHandle(pi.hThread);
+    std::optional<DWORD> code;
+    if (WaitForSingleObject(pi.hProcess, static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0) {
+        DWORD c = 0;
+        GetExitCodeProcess(pi.hProcess, &c);
+        code = c;
+    } else {
+        TerminateProcess(pi.hProcess, 9);
+    }
+    CloseHandle(pi.hProcess);
+    return code;
+}
+
 ProgramResult RunProgram(const std::string& commandLine, const std::string& folder) {
     ProgramResult result;
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
@@ -362,6 +382,12 @@ std::wstring FromUtf8(const std::string& text) {
         MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), static_cast<int>(wide.size()))));
     return wide;
 }
+
+namespace {
+
+std::wstring FromAnsi(const std::string& text) { return FromUtf8(Recode(text, CP_ACP, CP_UTF8)); }
+
+}  // namespace
 
 std::string ToUtf8(const std::wstring& text) {
     std::string out(text.size() * 4, '\0');
@@ -512,13 +538,13 @@ Torvane::~Torvane() {
 // thread that creates a debugged process must be the one that waits for its debug events.
 DWORD WINAPI Torvane::DebugLoop(void* param) {
     auto* self = static_cast<Torvane*>(param);
-    std::string exe = self->folder_ + "\\torvane.exe";
-    std::string cmd = "\"" + exe + "\"";
-    STARTUPINFOA si{};
+    std::wstring exe = FromAnsi(self->folder_ + "\\torvane.exe");
+    std::wstring cmd = L"\"" + exe + L"\"" + (self->arguments_.empty() ? L"" : L" " + self->arguments_);
+    STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr,
-                        Paths().root.c_str(), &si, &pi)) {
+    if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr,
+                        FromAnsi(Paths().root).c_str(), &si, &pi)) {
         SetEvent(self->started_);
         return 1;
     }

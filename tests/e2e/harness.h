@@ -92,6 +92,9 @@ struct ProgramResult {
     std::string output;
 };
 ProgramResult RunProgram(const std::string& commandLine, const std::string& folder);
+// A program started with a Unicode command line and waited for; its exit code, or none when it has not ended
+// within `timeoutMs` (it is then ended).
+std::optional<DWORD> RunToEnd(const std::wstring& commandLine, int timeoutMs);
 
 // A text in code page `to` that was in code page `from` (936, CP_UTF8 ...).
 std::string Recode(const std::string& text, UINT from, UINT to);
@@ -135,6 +138,8 @@ public:
     // Copies torvane.exe into a fresh folder and, when given, writes pz.ini there.
     explicit Torvane(const std::string& name, const std::optional<std::string>& ini = std::nullopt);
     ~Torvane();
+    // What follows the program's quoted path on Torvane's command line, as Explorer writes it; before Start.
+    void SetArguments(const std::wstring& arguments) { arguments_ = arguments; }
     // An environment variable for Torvane, set before Start (PATH, ProgramFiles, LOCALAPPDATA ...).
     void SetEnvironment(const std::string& name, const std::string& value) { environment_.push_back({name, value}); }
 
@@ -211,6 +216,7 @@ private:
     std::vector<std::string> debugStrings_;
     std::optional<DWORD> exitCode_;
     std::vector<std::pair<std::string, std::string>> environment_;
+    std::wstring arguments_;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;  // the driver's own, given back
 };
 

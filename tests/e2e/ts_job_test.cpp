@@ -30,12 +30,14 @@ TEST(TsJob, HostileNamesReachFfmpegAsOneArgumentEach) {
         std::string ts = mp4.substr(0, mp4.size() - 3) + "ts";
         EXPECT_EQ(app.Text(MainPart::视频目录), mp4);
         EXPECT_EQ(app.Text(MainPart::视频名称), name);
-        app.Press(MainPart::生成TS);
+        app.PressForRun(MainPart::生成TS);
         ASSERT_TRUE(WaitFor([&] { return FakeCalls(fake).size() == launched + 1; })) << app.Describe();
         FakeCall call = FakeCalls(fake).back();
         EXPECT_EQ(call.args, TsArgs(mp4, ts));
         EXPECT_EQ(call.cwd, fake);
         ++launched;
+        // 1.TS is pressed again for the next name once it is enabled again, at this run's end.
+        app.WaitRunEnded();
     }
     EXPECT_EQ(ClipboardText(), "ffmpeg -y -i \"" + Paths().root + "\\ts-hostile-9\\clip&mkdir pwned&.mp4\" -vcodec copy "
                                "-acodec copy -bsf:v h264_mp4toannexb -f mpegts \"" + Paths().root +

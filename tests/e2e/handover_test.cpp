@@ -1,0 +1,218 @@
+// Paths handed to Torvane by Windows: on its command line (a drop on torvane.exe, 发送到, 打开方式), and from a
+// second start to the first, which alone writes pz.ini and batch.queue; the 发送到 menu item's shortcut.
+#include "tests/e2e/harness.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <gtest/gtest.h>
+
+#include "batch/batch_queue.h"
+
+using namespace e2e;
+
+namespace {
+
+// A file of that name (any characters) in `folder`, empty.
+std::wstring MakeFile(const std::string& folder, const std::wstring& name) {
+    std::wstring path = FromUtf8(Recode(folder, CP_ACP, CP_UTF8)) + L"\\" + name;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    CloseHandle(h);
+    return path;
+}
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+std::wstring ExePath(const Torvane& app) { return FromUtf8(Recode(app.folder() + "\\torvane.exe", CP_ACP, CP_UTF8)); }
+
+size_t QueuedRows(const Torvane& app) {
+    auto q = torvane::ReadQueueFile(ReadFileBytes(app.folder() + "\\batch.queue"));
+    return q ? q->rows().size() : 0;
+}
+
+std::wstring SendToShortcut() {
+    PWSTR path = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_SendTo, KF_FLAG_CREATE, nullptr, &path))) folder = path;
+    CoTaskMemFree(path);
+    return folder + L"\\Torvane.lnk";
+}
+
+std::wstring ShortcutTarget(const std::wstring& shortcut) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    std::wstring target(32768, L'\0');
+    IShellLinkW* link = nullptr;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&link))) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+        SUCCEEDED(file->Load(shortcut.c_str(), STGM_READ)) &&
+        SUCCEEDED(link->GetPath(target.data(), static_cast<int>(target.size()), nullptr, SLGP_RAWPATH))) {
+        target.resize(wcslen(target.c_str()));
+    } else {
+        target.clear();
+    }
+    if (file) file->Release();
+    if (link) link->Release();
+    CoUninitialize();
+    return target;
+}
+
+}  // namespace
+
+// Started with paths, as Explorer starts it: one MP4 (quoted or not, with any characters) is opened; several
+// files and a folder go to the batch; another kind of file is refused with the notice a drop gives.
+TEST(Handover, StartedWithPaths) {
+    std::string fake = FakeFfmpegFolder("handover-args-ffmpeg", "");
+    std::string folder = FreshFolder("handover-args");
+    std::string out = FreshFolder("handover-args-out");
+    std::wstring odd = MakeFile(folder, L"旅行🎉 a&b %PATH% 한국어.mp4");
+    std::wstring plain = MakeFile(folder, L"plain.mp4");
+    std::wstring text = MakeFile(folder, L"notes & more.txt");
+    std::string sub = FreshFolder("handover-args-course");
+    MakeFile(sub, L"one.mp4");
+    MakeFile(sub, L"two.mp4");
+    std::wstring course = FromUtf8(Recode(sub, CP_ACP, CP_UTF8));
+    struct Case {
+        const char* name;
+        std::wstring arguments;
+        std::wstring opened;  // the MP4 the main window holds; empty: none
+        size_t queued;        // rows in the batch
+        const char* notice;
+    } cases[] = {
+        {"one mp4, quoted", Quoted(odd), odd, 0, nullptr},
+        {"one mp4, unquoted", plain, plain, 0, nullptr},
+        {"three mp4s and a folder", Quoted(odd) + L" " + plain + L" " + Quoted(plain) + L" " + Quoted(course), L"", 4,
+         nullptr},
+        {"a text file", Quoted(text), L"", 0, "请拖入一个mp4文件或文件夹"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Torvane app(std::string("handover-args-") + std::to_string(&c - cases), SavedIni(fake, out));
+        app.SetArguments(c.arguments);
+        app.Start();
+        if (c.notice) {
+            EXPECT_EQ(app.TakeBox("信息："), std::optional<std::string>(c.notice));
+        }
+        if (!c.opened.empty()) {
+            EXPECT_TRUE(WaitFor([&] { return WindowTextW(app.Part(MainPart::视频目录)) == c.opened; }))
+                << ToUtf8(WindowTextW(app.Part(MainPart::视频目录)));
+        }
+        if (c.queued) {
+            EXPECT_NE(app.WaitWindow(torvane::kBatchWindowClass, nullptr), nullptr);
+            EXPECT_TRUE(WaitFor([&] { return QueuedRows(app) == c.queued; })) << QueuedRows(app);
+        } else {
+            EXPECT_EQ(app.FindWindowOf(torvane::kBatchWindowClass, nullptr), nullptr);
+        }
+        app.Close();
+        EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+    }
+}
+
+// A second start of the same torvane.exe hands its paths to the first and ends at once, writing nothing: one
+// MP4 is opened there, after the job that runs there has ended; two go to the first's batch.
+TEST(Handover, ASecondStartHandsItsPathsToTheFirst) {
+    std::string fake = FakeFfmpegFolder("handover-second-ffmpeg", "pause 3000\ncopy-last ts.bin\n");
+    WriteFileBytes(fake + "\\ts.bin", std::string(1000, 'T'));
+    std::string folder = FreshFolder("handover-second");
+    std::string out = FreshFolder("handover-second-out");
+    Torvane first("handover-first", SavedIni(fake, out));
+    first.Start();
+    std::string ini = ReadFileBytes(first.folder() + "\\pz.ini");
+    std::wstring exe = Quoted(ExePath(first));
+
+    std::wstring odd = MakeFile(folder, L"旅行🎉 a&b 한국어.mp4");
+    EXPECT_EQ(RunToEnd(exe + L" " + Quoted(odd), 20000), std::optional<DWORD>(0));
+    EXPECT_TRUE(WaitFor([&] { return WindowTextW(first.Part(MainPart::视频目录)) == odd; }));
+    EXPECT_EQ(LiveProcesses("torvane.exe"), 1);
+
+    // While a job runs, the MP4 waits for its end: the job's file stays the main window's until then.
+    std::string running = folder + "\\running.mp4";
+    WriteFileBytes(running, "");
+    ASSERT_TRUE(first.OpenMp4(running));
+    first.PressForRun(MainPart::生成TS);
+    ASSERT_TRUE(WaitFor([&] { return first.RunCaption().find("运行中") != std::string::npos; }));
+    std::wstring next = MakeFile(folder, L"next.mp4");
+    EXPECT_EQ(RunToEnd(exe + L" " + Quoted(next), 20000), std::optional<DWORD>(0));
+    EXPECT_EQ(first.Text(MainPart::视频目录), running);
+    EXPECT_EQ(first.WaitRunEnded(), "运行框（完成）");
+    EXPECT_TRUE(WaitFor([&] { return WindowTextW(first.Part(MainPart::视频目录)) == next; }));
+    EXPECT_TRUE(PathExists(folder + "\\running.ts"));
+
+    // Two files open the first's batch window with them.
+    EXPECT_EQ(RunToEnd(exe + L" " + Quoted(odd) + L" " + Quoted(next), 20000), std::optional<DWORD>(0));
+    EXPECT_NE(first.WaitWindow(torvane::kBatchWindowClass, nullptr), nullptr);
+    EXPECT_TRUE(WaitFor([&] { return QueuedRows(first) == 2; }));
+    Sleep(1000);
+    std::string queue = ReadFileBytes(first.folder() + "\\batch.queue");
+    // Started with nothing: the first comes to the front, and nothing is written.
+    EXPECT_EQ(RunToEnd(exe, 20000), std::optional<DWORD>(0));
+    Sleep(500);
+    EXPECT_EQ(ReadFileBytes(first.folder() + "\\batch.queue"), queue);
+    EXPECT_EQ(ReadFileBytes(first.folder() + "\\pz.ini"), ini);
+    EXPECT_EQ(LiveProcesses("torvane.exe"), 1);
+    EXPECT_TRUE(first.Running());
+}
+
+// "添加到“发送到”菜单" puts a shortcut to this torvane.exe in the user's SendTo folder; chosen again, removes it.
+TEST(Handover, TheSendToItemAddsAndRemovesTheShortcut) {
+    std::wstring shortcut = SendToShortcut();
+    DeleteFileW(shortcut.c_str());
+    Torvane app("handover-sendto");
+    app.Start();
+    ASSERT_TRUE(app.ChooseToolsItem(5));
+    ASSERT_TRUE(WaitFor([&] { return GetFileAttributesW(shortcut.c_str()) != INVALID_FILE_ATTRIBUTES; }));
+    EXPECT_EQ(CompareStringOrdinal(ShortcutTarget(shortcut).c_str(), -1, ExePath(app).c_str(), -1, TRUE), CSTR_EQUAL)
+        << ToUtf8(ShortcutTarget(shortcut));
+    ASSERT_TRUE(app.ChooseToolsItem(5));
+    EXPECT_TRUE(WaitFor([&] { return GetFileAttributesW(shortcut.c_str()) == INVALID_FILE_ATTRIBUTES; }));
+    app.Close();
+    EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+}
+
+// pz.ini and batch.queue changed by someone else while Torvane runs: a setting the user did not change keeps the
+// file's new value; a queue written over is kept aside with a notice, not lost.
+TEST(Handover, FilesChangedOnDiskAreNotOverwrittenUnseen) {
+    std::string fake = FakeFfmpegFolder("handover-changed-ffmpeg", "");
+    std::string out = FreshFolder("handover-changed-out"), elsewhere = FreshFolder("handover-changed-elsewhere");
+    std::string videos = FreshFolder("handover-changed-videos");
+    WriteFileBytes(videos + "\\a.mp4", "");
+    WriteFileBytes(videos + "\\b.mp4", "");
+    Torvane app("handover-changed", SavedIni(fake, out));
+    torvane::BatchQueue mine;
+    mine.Add(videos + "\\a.mp4", out + "\\a", "a");
+    WriteFileBytes(app.folder() + "\\batch.queue", torvane::WriteQueueFile(mine));
+    app.Start();
+    HWND batch = app.WaitWindow(torvane::kBatchWindowClass, nullptr);
+    ASSERT_NE(batch, nullptr);
+    ASSERT_TRUE(WaitFor([&] {
+        auto q = torvane::ReadQueueFile(ReadFileBytes(app.folder() + "\\batch.queue"));
+        return q && q->rows().size() == 1 && q->rows()[0].input != torvane::InputKind::Unknown;
+    }));
+    Sleep(500);
+    // Another program writes both files meanwhile.
+    WriteFileBytes(app.folder() + "\\pz.ini", SavedIni(fake, elsewhere));
+    torvane::BatchQueue theirs;
+    theirs.Add("C:\\other\\x.mp4", out + "\\x", "x");
+    std::string other = torvane::WriteQueueFile(theirs);
+    WriteFileBytes(app.folder() + "\\batch.queue", other);
+
+    DropFiles(app.pid(), ScreenCenter(batch), {videos + "\\b.mp4"});
+    auto notice = app.TakeBox("信息：");
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->rfind("批量队列文件在本窗口打开后被其他程序改写过，那个版本已另存为 " + app.folder() +
+                                "\\batch.queue.changed",
+                            0),
+              0u)
+        << *notice;
+    EXPECT_EQ(ReadFileBytes(app.folder() + "\\batch.queue.changed"), other);
+    EXPECT_TRUE(WaitFor([&] { return QueuedRows(app) == 2; }));
+
+    app.SetText(MainPart::切片时间, "6");
+    app.Close();
+    ASSERT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+    std::string ini = ReadFileBytes(app.folder() + "\\pz.ini");
+    EXPECT_NE(ini.find("保存目录=" + elsewhere + "\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("切片间隔=6\r\n"), std::string::npos) << ini;
+}
