@@ -32,7 +32,8 @@ public:
     }
     Text Setting(const char* key) override { return ReadSetting(key); }
     void Remember(const char* key, const Text& value) override { WriteSetting(key, value); }
-    Text QueueFile() override { return Join({ProgramFolder(), "\\batch.queue"}); }
+    Text QueueFile() override { return Join({torvane::ProgramFolder(), "\\batch.queue"}); }
+    Text ProgramFolder() override { return torvane::ProgramFolder(); }
     HWND Owner() override { return OwnerWindow(); }
 };
 

@@ -11,6 +11,8 @@
 #include "jobs/media_probe.h"
 #include "jobs/segment_job.h"
 #include "jobs/selection.h"
+#include "jobs/tone_lut.h"
+#include "jobs/tone_lut_store.h"
 #include "jobs/ts_job.h"
 #include "jobs/ts_plan.h"
 
@@ -69,6 +71,24 @@ void LaunchPlannedTs(MainWindow& window, const TsRequest& request, const MediaIn
     window.StartJob(TsJob(std::move(*command), request.tsPath, request.ffmpegFolder, DescribeInput(media, plan)));
 }
 
+// A tone-mapped conversion uses the cached table, which is made first when it is missing or damaged (under a
+// second); without one (ffmpeg could not make it, the folder cannot keep it) the chain itself runs, slower.
+void LaunchToneMapped(MainWindow& window, const TsRequest& request, const MediaInfo& media, TsPlan plan) {
+    Text file = ToneLutFile(ProgramFolder(), plan.hdr);
+    if (auto ready = ReadyToneLut(file, plan.hdr)) {
+        plan.toneLut = *ready;
+        LaunchPlannedTs(window, request, media, plan);
+        return;
+    }
+    window.StartCapture(FfmpegLook(ToneLutGeneratorArguments(plan.hdr), request.ffmpegFolder),
+                        "运行框（正在准备HDR色调映射表）",
+                        [request, media, plan, file](MainWindow& w, const CaptureResult& made) mutable {
+                            if (made.started && !made.timedOut && made.exitCode == 0)
+                                plan.toneLut = KeepToneLut(file, plan.hdr, made.output).value_or(Text());
+                            LaunchPlannedTs(w, request, media, plan);
+                        });
+}
+
 void LaunchTs(MainWindow& window, const TsRequest& request, const CaptureResult& probe) {
     if (!probe.started) {
         ShowInfoBox(Own("无法读取视频：无法运行ffmpeg.exe") + Wide(StartErrorReason(probe.startError, "ffmpeg.exe")));
@@ -94,7 +114,10 @@ void LaunchTs(MainWindow& window, const TsRequest& request, const CaptureResult&
     window.StartCapture(FfmpegLook("-hide_banner -filters", request.ffmpegFolder), "运行框（正在读取视频信息）",
                         [request, media, plan](MainWindow& w, const CaptureResult& filters) mutable {
                             plan.toneMap = filters.started && !filters.timedOut && HasToneMapFilters(filters.output);
-                            LaunchPlannedTs(w, request, media, plan);
+                            if (plan.toneMap)
+                                LaunchToneMapped(w, request, media, plan);
+                            else
+                                LaunchPlannedTs(w, request, media, plan);
                         });
 }
 

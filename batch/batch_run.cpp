@@ -14,6 +14,8 @@
 #include "jobs/segment_job.h"
 #include "jobs/segment_report.h"
 #include "jobs/selection.h"
+#include "jobs/tone_lut.h"
+#include "jobs/tone_lut_store.h"
 #include "jobs/ts_plan.h"
 
 namespace torvane {
@@ -176,7 +178,25 @@ void BatchRun::OnLooked(int id, const Look& look) {
     view_.RowChanged(*row);
 }
 
+void BatchRun::MakeToneLut(HdrKind kind, const Text& file) {
+    BatchHost::Boxes boxes = host_.ReadBoxes();
+    CaptureRequest request;
+    request.program = FfmpegExe(boxes.ffmpegFolder);
+    request.arguments = ToneLutGeneratorArguments(kind);
+    request.workingFolder = IsFolder(boxes.ffmpegFolder) ? boxes.ffmpegFolder : "";
+    lutMaking_ = {kind, file, CaptureRun::Start(request, window_)};
+}
+
 void BatchRun::OnCaptureEnded(CaptureRun* capture) {
+    if (lutMaking_.run && capture == lutMaking_.run.get()) {
+        std::unique_ptr<CaptureRun> ended = std::move(lutMaking_.run);
+        const CaptureResult& made = ended->Result();
+        if (made.started && !made.timedOut && made.exitCode == 0)
+            KeepToneLut(lutMaking_.file, lutMaking_.kind, made.output);
+        lutTried_.insert(lutMaking_.kind);
+        if (running_) RunNext();
+        return;
+    }
     if (!looks_.OnCaptureEnded(capture)) {
         publisher_.OnCaptureEnded(capture);
         return;
@@ -346,6 +366,16 @@ void BatchRun::RunNext() {
         }
         TsPlan plan = PlanTs(look->media, boxes.alwaysConvert, settings.interval);
         plan.toneMap = plan.toneMap && looks_.ToneMapFilters().value_or(false);
+        if (plan.toneMap) {
+            Text file = ToneLutFile(host_.ProgramFolder(), plan.hdr);
+            if (auto ready = ReadyToneLut(file, plan.hdr)) {
+                plan.toneLut = *ready;
+            } else if (!lutTried_.count(plan.hdr)) {
+                // Made once, before this video; the run goes on from here when it is.
+                MakeToneLut(plan.hdr, file);
+                return;
+            }
+        }
         auto command =
             ComposeOnePassCommand(row.mp4, row.outputFolder, settings.playlist, settings.interval, row.videoName, plan);
         if (auto notice = CommandNotice(HoldsFfmpeg(boxes.ffmpegFolder), command, CmdVariableDefined)) {
@@ -457,6 +487,7 @@ void BatchRun::Stop() {
 
 void BatchRun::Close() {
     looks_.Cancel();
+    lutMaking_.run.reset();
     Save();
 }
 

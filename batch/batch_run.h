@@ -72,6 +72,7 @@ private:
     RowSettings BoxSettings();
     RowSettings SettingsOf(const BatchRow& row);
     void AskAndRun();
+    void MakeToneLut(HdrKind kind, const Text& file);
     void RunNext();
     void OnVideoEnded(int id, const JobVerdict& verdict);
     void Fail(BatchRow& row, const Text& reason);
@@ -94,6 +95,14 @@ private:
     DWORD startedTick_ = 0;
     double doneSeconds_ = 0;
     long long doneHundredths_ = 0;
+    // The tone-mapping table being made before the video that needs it, and the kinds tried this session (one
+    // that could not be made is not tried for every video: the chain itself runs instead).
+    struct LutMaking {
+        HdrKind kind = HdrKind::None;
+        Text file;
+        std::unique_ptr<CaptureRun> run;
+    } lutMaking_;
+    std::set<HdrKind> lutTried_;
     Lifetime lifetime_;
 };
 

@@ -34,6 +34,8 @@ public:
     virtual Text Setting(const char* key) = 0;
     virtual void Remember(const char* key, const Text& value) = 0;
     virtual Text QueueFile() = 0;
+    // The program's folder, whose cache\ keeps what is made once (the tone-mapping tables).
+    virtual Text ProgramFolder() = 0;
     virtual HWND Owner() = 0;
 };
 

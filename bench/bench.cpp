@@ -271,13 +271,14 @@ double ConvertThroughTorvane(const std::string& ffmpegFolder, const std::string&
     return took;
 }
 
-// A command without what it carries to tone-map HDR: the conversion as it would be for an SDR video.
+// A command without what it carries to tone-map HDR: the conversion as it would be for an SDR video (the tone
+// mapping is the whole of its -vf when the size is even).
 std::string WithoutToneMapping(std::string command) {
-    for (std::string part : {std::string(" -color_primaries bt709 -color_trc bt709 -colorspace bt709"),
-                             std::string(" -vf \"") + torvane::kToneMapChain + "\""}) {
-        size_t at = command.find(part);
-        if (at != std::string::npos) command.erase(at, part.size());
-    }
+    const std::string tags = " -color_primaries bt709 -color_trc bt709 -colorspace bt709";
+    size_t at = command.find(tags);
+    if (at != std::string::npos) command.erase(at, tags.size());
+    at = command.find(" -vf \"zscale=");
+    if (at != std::string::npos) command.erase(at, command.find('"', at + 6) + 1 - at);
     return command;
 }
 

@@ -1,5 +1,7 @@
 #include "jobs/job_commands.h"
 
+#include "jobs/tone_lut.h"
+
 namespace torvane {
 
 namespace {
@@ -52,7 +54,7 @@ Text StreamArguments(const TsPlan& plan) {
         // The tone-mapped picture is BT.709, and says so.
         if (plan.toneMap) args += " -color_primaries bt709 -color_trc bt709 -colorspace bt709";
         TextList filters;
-        if (plan.toneMap) filters.push_back(kToneMapChain);
+        if (plan.toneMap) filters.push_back(plan.toneLut.empty() ? Text(kToneMapChain) : ToneMapLutChain(plan.toneLut));
         if (plan.oddSize) filters.push_back("scale=trunc(iw/2)*2:trunc(ih/2)*2");
         if (!filters.empty()) args += Join({" -vf \"", JoinWith(filters, ","), "\""});
     }

@@ -297,6 +297,7 @@ TEST(BatchJourney, AFolderOfMixedKindsInOnePassEach) {
     CopyFileTo(Paths().fixtures + "\\clip.mp4", source + "\\clip.mp4");
     CopyFileTo(Paths().fixtures + "\\hevc.mp4", source + "\\week 2\\hevc.mp4");
     CopyFileTo(Paths().fixtures + "\\cut.mp4", source + "\\week 2\\cut.mp4");
+    CopyFileTo(Paths().fixtures + "\\hlg.mp4", source + "\\week 2\\hlg.mp4");
     WriteFileBytes(source + "\\week 2\\text.mp4", "this is not a video\r\n");
     WriteFileBytes(source + "\\notes.txt", "not a video either\r\n");
     Torvane app("app-batch-journey");
@@ -308,23 +309,26 @@ TEST(BatchJourney, AFolderOfMixedKindsInOnePassEach) {
     EXPECT_EQ(app.TakeBox("信息："), std::optional<std::string>("已跳过 1 个不是MP4的文件"));
     HWND batch = app.WaitWindow(torvane::kBatchWindowClass, nullptr);
     ASSERT_NE(batch, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return AllLookedAt(app, 4); }, 60000)) << ReadFileBytes(app.folder() + "\\batch.queue");
+    ASSERT_TRUE(WaitFor([&] { return AllLookedAt(app, 5); }, 60000)) << ReadFileBytes(app.folder() + "\\batch.queue");
     Click(BatchPartOf(batch, BatchPart::开始));
     HWND question = app.WaitWindow("#32770", "Torvane", 20000);
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(WindowText(GetDlgItem(question, 0xFFFF)),
-              "有 1 个视频需要转码为 H.264 才能在浏览器中播放（原因：HEVC 编码）。转码较慢。\r\n是：转码\r\n否：跳过这些视频"
-              "\r\n取消：不开始");
+              "有 2 个视频需要转码为 H.264 才能在浏览器中播放（原因：HEVC 编码、HEVC 编码、HDR (HLG)）。转码较慢。\r\n"
+              "是：转码\r\n否：跳过这些视频\r\n取消：不开始");
     PostMessageA(GetDlgItem(question, IDYES), BM_CLICK, 0, 0);
     auto summary = app.TakeBox("信息：", 300000);
-    EXPECT_EQ(summary, std::optional<std::string>("批量完成：成功 2 个，失败 2 个，跳过 0 个\r\ncut.mp4：输入文件不完整\r\n"
+    EXPECT_EQ(summary, std::optional<std::string>("批量完成：成功 3 个，失败 2 个，跳过 0 个\r\ncut.mp4：输入文件不完整\r\n"
                                                   "text.mp4：无法读取视频"));
     auto q = Queue(app);
     ASSERT_TRUE(q);
     std::vector<std::string> folders;
     for (const torvane::BatchRow& r : q->rows()) folders.push_back(r.outputFolder);
     EXPECT_EQ(folders, (std::vector<std::string>{out + "\\clip", out + "\\week 2\\cut", out + "\\week 2\\hevc",
-                                                 out + "\\week 2\\text"}));
+                                                 out + "\\week 2\\hlg", out + "\\week 2\\text"}));
+    // The HLG video was tone-mapped through the table made once before it.
+    EXPECT_TRUE(PathExists(out + "\\week 2\\hlg\\playlist.m3u8"));
+    EXPECT_TRUE(PathExists(app.folder() + "\\cache\\tonemap-hlg.cube"));
     EXPECT_TRUE(PathExists(out + "\\clip\\playlist.m3u8"));
     EXPECT_TRUE(PathExists(out + "\\week 2\\hevc\\playlist.m3u8"));
     EXPECT_FALSE(PathExists(out + "\\week 2\\cut\\playlist.m3u8"));

@@ -1,12 +1,12 @@
 #!/bin/bash
 # Plays what the batch journey cut in one pass, in a browser with hls.js: the copied clip and the converted HEVC
-# video, each to its end with sound; and checks the playlists' form as "2.切片" makes it.
+# video and the tone-mapped HLG one, each to its end with sound; and checks the playlists' form as "2.切片" makes it.
 set -uo pipefail
 root=$1 fixtures=$2
 here=$(cd "$(dirname "$0")" && pwd)
 node_modules=${TORVANE_NODE_MODULES:?the npm packages for the browser check}
 fail=0
-for row in "clip clip" "week 2/hevc hevc"; do
+for row in "clip clip" "week 2/hevc hevc" "week 2/hlg hlg"; do
   out="$root/batch-journey-out/${row% *}"
   kind=${row##* }
   list="$out/playlist.m3u8"

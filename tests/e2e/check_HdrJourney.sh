@@ -1,6 +1,6 @@
 #!/bin/bash
-# Checks the HDR journey with Debian's ffmpeg: the tone-mapped HLG and PQ videos keep at least 60 % of the SDR
-# original's mean saturation and a mean brightness within 20 % of it (signalstats' SATAVG and YAVG), are 8-bit
+# Checks the HDR journey with Debian's ffmpeg: the tone-mapped HLG and PQ videos keep at least 70 % of the SDR
+# original's mean saturation and a mean brightness within 15 % of it (signalstats' SATAVG and YAVG), are 8-bit
 # and tagged BT.709 or untagged, and play to the end in a browser; the 10-bit SDR video plays too. (ffprobe lists
 # a TS's streams twice, under its program and on their own: the first answer counts.)
 set -uo pipefail
@@ -26,9 +26,9 @@ for kind in hlg pq high10; do
       -of csv=p=0 "$out/${kind}000.ts" | grep . | head -n1)
     echo "$kind: saturation $sat ($(awk -v a="$sat" -v b="$sat0" 'BEGIN { printf "%.0f", 100 * a / b }') %)," \
       "brightness $y ($(awk -v a="$y" -v b="$y0" 'BEGIN { printf "%.0f", 100 * a / b }') %), colours $tags"
-    awk -v a="$sat" -v b="$sat0" 'BEGIN { exit !(a >= 0.6 * b) }' || { echo "  washed out"; fail=1; }
-    awk -v a="$y" -v b="$y0" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= 0.2 * b) }' ||
-      { echo "  brightness off by more than 20 %"; fail=1; }
+    awk -v a="$sat" -v b="$sat0" 'BEGIN { exit !(a >= 0.7 * b) }' || { echo "  washed out"; fail=1; }
+    awk -v a="$y" -v b="$y0" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= 0.15 * b) }' ||
+      { echo "  brightness off by more than 15 %"; fail=1; }
     case "$tags" in *bt2020*|*arib*|*smpte2084*) echo "  still tagged HDR"; fail=1 ;; esac
   fi
   want=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$fixtures/$kind.mp4")

@@ -118,7 +118,8 @@ TEST(HlsJourney, SegmentsAndAPlaylistAPlayerPlays) {
         EXPECT_EQ(app.Text(MainPart::保存目录), out);
         app.SetText(MainPart::切片时间, "4");
         if (c.video) app.SetText(MainPart::视频名称, c.video);
-        app.Press(MainPart::生成切片);
+        // The caption still shows 1.TS's end: WaitRunEnded below must wait for this run's.
+        app.PressForRun(MainPart::生成切片);
         EXPECT_TRUE(app.TakeNotices(1000).empty());
         ASSERT_TRUE(app.WaitCommandsEnded(120000));
         EXPECT_EQ(app.WaitRunEnded(), "运行框（完成）");
@@ -276,6 +277,29 @@ TEST(MediaJourney, EveryKindBecomesAStreamThatPlays) {
         EXPECT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
         EXPECT_TRUE(app.TakeNotices(500).empty());
     }
+
+    // A table damaged or deleted between two runs is made again, whole, and used; never the damaged one.
+    for (const char* kind : {"hlg", "pq"}) {
+        SCOPED_TRACE(kind);
+        std::string table = app.folder() + "\\cache\\tonemap-" + kind + ".cube";
+        std::string made = ReadFileBytes(table);
+        ASSERT_GT(made.size(), 100000u);
+        if (std::string(kind) == "hlg")
+            WriteFileBytes(table, made.substr(0, made.size() / 2));
+        else
+            DeleteFileA(table.c_str());
+        std::string mp4 = Paths().root + "\\hdr-journey-" + kind + "\\" + kind + ".mp4";
+        ASSERT_TRUE(app.OpenMp4(mp4));
+        SetClipboardText("");
+        app.PressForRun(MainPart::生成TS);
+        HWND question = app.WaitWindow("#32770", "Torvane", 20000);
+        ASSERT_NE(question, nullptr) << app.Describe();
+        PostMessageA(GetDlgItem(question, IDYES), BM_CLICK, 0, 0);
+        ASSERT_TRUE(WaitFor([&] { return !ClipboardText().empty(); }, 20000)) << app.Describe();
+        EXPECT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
+        EXPECT_NE(ClipboardText().find(",lut3d=file="), std::string::npos) << ClipboardText();
+        EXPECT_EQ(ReadFileBytes(table), made);
+    }
 }
 
 // A file cut short (what a copy or a download that stopped leaves) is a failure, and leaves no TS behind.
@@ -309,7 +333,8 @@ TEST(HdrJourney, HlgAndPqBecomeSdrThatKeepsItsColours) {
         {"pq", "输入：视频 HEVC 10 位 HDR (PQ) 320×240，音频 AAC 2 声道 → 视频转为 H.264（HDR 转为 SDR），音频直接复制", true},
         {"high10", "输入：视频 H.264 High 10 320×240，音频 AAC 2 声道 → 视频转为 H.264，音频直接复制", false},
     };
-    Torvane app("app-hdr");
+    // A program folder with characters the filter graph must have escaped: the table is kept below it.
+    Torvane app("app-hdr it's, [x];y");
     app.Start();
     app.SetText(MainPart::程序目录, Paths().realFfmpegFolder);
     app.SetText(MainPart::切片时间, "4");
@@ -319,6 +344,7 @@ TEST(HdrJourney, HlgAndPqBecomeSdrThatKeepsItsColours) {
         std::string mp4 = folder + "\\" + c.kind + ".mp4";
         CopyFileTo(Paths().fixtures + "\\" + c.kind + ".mp4", mp4);
         ASSERT_TRUE(app.OpenMp4(mp4));
+        SetClipboardText("");
         app.Press(MainPart::生成TS);
         HWND question = app.WaitWindow("#32770", "Torvane", 20000);
         ASSERT_NE(question, nullptr) << app.Describe();
@@ -326,13 +352,41 @@ TEST(HdrJourney, HlgAndPqBecomeSdrThatKeepsItsColours) {
         std::string named = std::string(c.kind) == "pq" ? "HDR (PQ)" : "HDR (HLG)";
         EXPECT_EQ(asked.find(named) != std::string::npos, c.toneMapped) << asked;
         PostMessageA(GetDlgItem(question, IDYES), BM_CLICK, 0, 0);
+        // The caption shows the last run's end until this one starts, which puts its command on the clipboard.
+        ASSERT_TRUE(WaitFor([&] { return !ClipboardText().empty(); }, 20000)) << app.Describe();
         EXPECT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
         EXPECT_EQ(app.Text(MainPart::运行命令框).rfind(std::string(c.line) + "\r\n", 0), 0u) << app.Text(MainPart::运行命令框);
-        EXPECT_EQ(ClipboardText().find("tonemap=tonemap=mobius") != std::string::npos, c.toneMapped) << ClipboardText();
+        // Tone-mapped through the table made for its kind before the run, not through the chain in float.
+        EXPECT_EQ(ClipboardText().find(",lut3d=file=") != std::string::npos, c.toneMapped) << ClipboardText();
+        EXPECT_EQ(ClipboardText().find("tonemap="), std::string::npos) << ClipboardText();
+        EXPECT_EQ(PathExists(app.folder() + "\\cache\\tonemap-" + c.kind + ".cube"), c.toneMapped);
         std::string out = FreshFolder(std::string("hdr-journey-out-") + c.kind);
         app.SetText(MainPart::保存目录, out);
         app.PressForRun(MainPart::生成切片);
         EXPECT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
         EXPECT_TRUE(app.TakeNotices(500).empty());
+    }
+
+    // A table damaged or deleted between two runs is made again, whole, and used; never the damaged one.
+    for (const char* kind : {"hlg", "pq"}) {
+        SCOPED_TRACE(kind);
+        std::string table = app.folder() + "\\cache\\tonemap-" + kind + ".cube";
+        std::string made = ReadFileBytes(table);
+        ASSERT_GT(made.size(), 100000u);
+        if (std::string(kind) == "hlg")
+            WriteFileBytes(table, made.substr(0, made.size() / 2));
+        else
+            DeleteFileA(table.c_str());
+        std::string mp4 = Paths().root + "\\hdr-journey-" + kind + "\\" + kind + ".mp4";
+        ASSERT_TRUE(app.OpenMp4(mp4));
+        SetClipboardText("");
+        app.PressForRun(MainPart::生成TS);
+        HWND question = app.WaitWindow("#32770", "Torvane", 20000);
+        ASSERT_NE(question, nullptr) << app.Describe();
+        PostMessageA(GetDlgItem(question, IDYES), BM_CLICK, 0, 0);
+        ASSERT_TRUE(WaitFor([&] { return !ClipboardText().empty(); }, 20000)) << app.Describe();
+        EXPECT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
+        EXPECT_NE(ClipboardText().find(",lut3d=file="), std::string::npos) << ClipboardText();
+        EXPECT_EQ(ReadFileBytes(table), made);
     }
 }

@@ -122,7 +122,7 @@ TEST(Names, HostileNamesBesideAnEmojiRunNothingElse) {
         Touch(mp4);
         ASSERT_TRUE(app.OpenMp4(mp4));
         size_t before = FakeCalls(fake).size();
-        app.Press(MainPart::生成TS);
+        app.PressForRun(MainPart::生成TS);
         ASSERT_TRUE(WaitFor([&] { return FakeCalls(fake).size() == before + 1; })) << app.Describe();
         EXPECT_EQ(FakeCalls(fake).back().wideArgs, TsArgs(mp4, folder + L"\\" + name + L".ts"));
         app.WaitRunEnded();

@@ -279,6 +279,19 @@ TEST(PlanTs, HdrIsToneMappedToSdr) {
                                                   "）。转码较慢，是否继续？"}));
     }
 
+    // With the cached table: the same streams and tags, the table between two 8-bit conversions instead of the
+    // float chain; an odd size is still made even after it.
+    for (bool odd : {false, true}) {
+        TsPlan lut = PlanTs(Media(Hdr("hevc", "Main 10", "arib-std-b67", odd), Audio("aac", 2)), false, "10");
+        lut.toneLut = "C\\\\:/Torvane/cache/tonemap-hlg.cube";
+        EXPECT_EQ(ComposeTsCommand("D:\\v\\a.mp4", "D:\\v\\a.ts", lut),
+                  "ffmpeg -y -i D:\\v\\a.mp4 " + x264 + tags +
+                      " -vf \"zscale=r=full,format=gbrp,lut3d=file=C\\\\:/Torvane/cache/tonemap-hlg.cube:interp=tetrahedral,"
+                      "zscale=m=bt709:r=tv,format=yuv420p" +
+                      (odd ? ",scale=trunc(iw/2)*2:trunc(ih/2)*2" : "") + "\" -acodec copy -f mpegts D:\\v\\a.ts.part")
+            << odd;
+    }
+
     // An ffmpeg without zscale: converted without tone mapping, after a question that says what that means.
     MediaInfo phone = Media(Hdr("hevc", "Main 10", "arib-std-b67"), Audio("aac", 2));
     TsPlan plan = PlanTs(phone, false, "10");

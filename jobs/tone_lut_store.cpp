@@ -1,0 +1,56 @@
+#include "jobs/tone_lut_store.h"
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include "common/encoding.h"
+#include "common/handle.h"
+#include "common/ui.h"
+#include "jobs/tone_lut.h"
+
+namespace torvane {
+
+Text ToneLutFile(const Text& programFolder, HdrKind kind) {
+    return Join({programFolder, kind == HdrKind::Pq ? "\\cache\\tonemap-pq.cube" : "\\cache\\tonemap-hlg.cube"});
+}
+
+std::optional<Text> ReadyToneLut(const Text& file, HdrKind kind) {
+    UniqueHandle h(CreateFileW(WidePath(file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                               nullptr));
+    if (!h) return std::nullopt;
+    LARGE_INTEGER size{};
+    // A table is about a megabyte; anything far larger is not one.
+    if (!GetFileSizeEx(h.get(), &size) || size.QuadPart > 16 * 1024 * 1024) return std::nullopt;
+    Text text(static_cast<size_t>(size.QuadPart), '\0');
+    DWORD got = 0;
+    if (!ReadFile(h.get(), text.data(), static_cast<DWORD>(text.size()), &got, nullptr) || got != text.size())
+        return std::nullopt;
+    if (!CubeIntact(text, kind)) return std::nullopt;
+    return FilterGraphPath(file);
+}
+
+std::optional<Text> KeepToneLut(const Text& file, HdrKind kind, std::string_view generated) {
+    auto cube = CubeFromHald(generated, kind);
+    auto graphPath = FilterGraphPath(file);
+    if (!cube || !graphPath) return std::nullopt;
+    Text folder = file.substr(0, file.rfind('\\'));
+    int made = SHCreateDirectoryExW(nullptr, WidePath(folder).c_str(), nullptr);
+    if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS && made != ERROR_FILE_EXISTS) return std::nullopt;
+    Text temporary = Join({file, ".tmp"});
+    bool ok = false;
+    {
+        UniqueHandle h(CreateFileW(WidePath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD written = 0;
+        ok = h && WriteFile(h.get(), cube->data(), static_cast<DWORD>(cube->size()), &written, nullptr) &&
+             written == cube->size();
+    }
+    if (!ok || !PutInPlace(temporary, file)) {
+        DeleteFileW(WidePath(temporary).c_str());
+        return std::nullopt;
+    }
+    return graphPath;
+}
+
+}  // namespace torvane
