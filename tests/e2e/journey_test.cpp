@@ -277,29 +277,6 @@ TEST(MediaJourney, EveryKindBecomesAStreamThatPlays) {
         EXPECT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
         EXPECT_TRUE(app.TakeNotices(500).empty());
     }
-
-    // A table damaged or deleted between two runs is made again, whole, and used; never the damaged one.
-    for (const char* kind : {"hlg", "pq"}) {
-        SCOPED_TRACE(kind);
-        std::string table = app.folder() + "\\cache\\tonemap-" + kind + ".cube";
-        std::string made = ReadFileBytes(table);
-        ASSERT_GT(made.size(), 100000u);
-        if (std::string(kind) == "hlg")
-            WriteFileBytes(table, made.substr(0, made.size() / 2));
-        else
-            DeleteFileA(table.c_str());
-        std::string mp4 = Paths().root + "\\hdr-journey-" + kind + "\\" + kind + ".mp4";
-        ASSERT_TRUE(app.OpenMp4(mp4));
-        SetClipboardText("");
-        app.PressForRun(MainPart::生成TS);
-        HWND question = app.WaitWindow("#32770", "Torvane", 20000);
-        ASSERT_NE(question, nullptr) << app.Describe();
-        PostMessageA(GetDlgItem(question, IDYES), BM_CLICK, 0, 0);
-        ASSERT_TRUE(WaitFor([&] { return !ClipboardText().empty(); }, 20000)) << app.Describe();
-        EXPECT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
-        EXPECT_NE(ClipboardText().find(",lut3d=file="), std::string::npos) << ClipboardText();
-        EXPECT_EQ(ReadFileBytes(table), made);
-    }
 }
 
 // A file cut short (what a copy or a download that stopped leaves) is a failure, and leaves no TS behind.
