@@ -82,7 +82,9 @@ std::optional<Text> FilterGraphPath(std::string_view windowsPath) {
     if (windowsPath.empty()) return std::nullopt;
     Text path;
     for (char c : windowsPath) {
-        if (static_cast<unsigned char>(c) < 32 || c == '%' || c == '"') return std::nullopt;
+        // ffmpeg 4.1's lut3d opens its file with the ANSI fopen: a name beyond ASCII would not be found.
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) >= 128 || c == '%' || c == '"')
+            return std::nullopt;
         path += c == '\\' ? '/' : c;
     }
     // First for the option parser (key=value:key=value), then for the graph parser (filters and their labels).

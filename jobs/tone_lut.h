@@ -30,7 +30,8 @@ bool CubeIntact(std::string_view cube, HdrKind kind);
 
 // A file's path as a filter's option in an ffmpeg filter graph (lut3d=file=...): forward slashes, with the
 // option parser's and the graph parser's special characters escaped. None for a path that cannot be given
-// there safely ("%" would be expanded by cmd.exe, and a control character or '"' ends the argument).
+// there safely ("%" would be expanded by cmd.exe, a control character or '"' ends the argument, and lut3d opens
+// the file with the ANSI fopen, which does not find a name beyond ASCII).
 std::optional<Text> FilterGraphPath(std::string_view windowsPath);
 
 // The -vf chain that tone-maps with the table at `graphPath` (as FilterGraphPath gives it) to 8-bit BT.709.

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <knownfolders.h>
+#include <objbase.h>
 #include <shlobj.h>
 
 #include "common/encoding.h"
@@ -11,8 +13,26 @@
 
 namespace torvane {
 
+namespace {
+
+bool Ascii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 128) return false;
+    return true;
+}
+
+}  // namespace
+
+// lut3d cannot open a file below a folder named beyond ASCII (a program folder named in Chinese): the table is
+// then kept in ProgramData, whose path is ASCII on every Windows, and shared by the copies of Torvane there.
 Text ToneLutFile(const Text& programFolder, HdrKind kind) {
-    return Join({programFolder, kind == HdrKind::Pq ? "\\cache\\tonemap-pq.cube" : "\\cache\\tonemap-hlg.cube"});
+    Text folder = programFolder;
+    if (!Ascii(folder)) {
+        PWSTR data = nullptr;
+        if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &data))) folder = Join({Utf8(data), "\\Torvane"});
+        CoTaskMemFree(data);
+    }
+    return Join({folder, kind == HdrKind::Pq ? "\\cache\\tonemap-pq.cube" : "\\cache\\tonemap-hlg.cube"});
 }
 
 std::optional<Text> ReadyToneLut(const Text& file, HdrKind kind) {

@@ -10,7 +10,8 @@
 
 namespace torvane {
 
-// <programFolder>\cache\tonemap-<hlg|pq>.cube
+// <programFolder>\cache\tonemap-<hlg|pq>.cube; for a program folder named beyond ASCII,
+// <ProgramData>\Torvane\cache\..., since lut3d cannot open a file below it.
 Text ToneLutFile(const Text& programFolder, HdrKind kind);
 // The table's path for the filter graph when the file is whole and made for `kind`; none when it is missing,
 // cut short, changed, or at a path the graph cannot take.

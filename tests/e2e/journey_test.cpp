@@ -279,6 +279,30 @@ TEST(MediaJourney, EveryKindBecomesAStreamThatPlays) {
     }
 }
 
+// A program folder named in Chinese, as many are: lut3d (which opens its file with the ANSI fopen) could not open
+// a table below it, so the table is kept in ProgramData and the conversion still goes through it.
+TEST(HdrJourney, AProgramFolderNamedInChineseKeepsTheTableInProgramData) {
+    if (!HaveRealFfmpeg()) GTEST_SKIP() << "no Windows ffmpeg in the build's cache";
+    DeleteFileA("C:\\ProgramData\\Torvane\\cache\\tonemap-hlg.cube");
+    Torvane app("app-hdr 工具 视频");
+    app.Start();
+    app.SetText(MainPart::程序目录, Paths().realFfmpegFolder);
+    std::string folder = FreshFolder("hdr-journey-programdata");
+    CopyFileTo(Paths().fixtures + "\\hlg.mp4", folder + "\\hlg.mp4");
+    ASSERT_TRUE(app.OpenMp4(folder + "\\hlg.mp4"));
+    SetClipboardText("");
+    app.Press(MainPart::生成TS);
+    HWND question = app.WaitWindow("#32770", "Torvane", 20000);
+    ASSERT_NE(question, nullptr) << app.Describe();
+    PostMessageA(GetDlgItem(question, IDYES), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !ClipboardText().empty(); }, 20000)) << app.Describe();
+    EXPECT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
+    EXPECT_NE(ClipboardText().find(",lut3d=file=C\\\\:/ProgramData/Torvane/cache/tonemap-hlg.cube:"), std::string::npos)
+        << ClipboardText();
+    EXPECT_TRUE(PathExists(folder + "\\hlg.ts"));
+    EXPECT_FALSE(PathExists(app.folder() + "\\cache"));
+}
+
 // A file cut short (what a copy or a download that stopped leaves) is a failure, and leaves no TS behind.
 TEST(MediaJourney, AFileCutShortFailsAndLeavesNoTs) {
     if (!HaveRealFfmpeg()) GTEST_SKIP() << "no Windows ffmpeg in the build's cache";

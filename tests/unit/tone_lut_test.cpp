@@ -77,7 +77,7 @@ TEST(ToneLut, FilterGraphPaths) {
         {"D:\\my tools\\a&b\\x.cube", Text("D\\\\:/my tools/a&b/x.cube")},
         {"D:\\it's\\x.cube", Text("D\\\\:/it\\\\\\'s/x.cube")},
         {"D:\\a,b [c];d\\x.cube", Text("D\\\\:/a\\,b \\[c\\]\\;d/x.cube")},
-        {u8"E:\\工具🎬\\x.cube", Text(u8"E\\\\:/工具🎬/x.cube")},
+        {u8"E:\\工具🎬\\x.cube", std::nullopt},
         {"D:\\%TEMP%\\x.cube", std::nullopt},
         {"D:\\a\"b\\x.cube", std::nullopt},
         {"D:\\a\tb\\x.cube", std::nullopt},
