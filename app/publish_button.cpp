@@ -18,11 +18,6 @@ namespace torvane {
 
 namespace {
 
-constexpr const char* kUserKey = "用户名";
-constexpr const char* kRepositoryKey = "仓库";
-constexpr const char* kCdnKey = "CDN地址";
-// What git says of a folder comes at once; on a network drive it may take seconds, never this long.
-constexpr DWORD kGitTimeoutMs = 20000;
 constexpr const char* kLooking = "运行框（正在检查Git仓库）";
 
 // What a publication needs, gathered step by step.
@@ -45,7 +40,7 @@ CaptureRequest GitQuery(const Publication& p, const char* arguments) {
     request.arguments = arguments;
     request.workingFolder = p.folder;
     request.environment = GitEnvironment();
-    request.timeoutMs = kGitTimeoutMs;
+    request.timeoutMs = kGitLookTimeoutMs;
     return request;
 }
 
@@ -65,9 +60,9 @@ bool Answered(const CaptureResult& result, const Publication& p) {
 void ShowLinkWindow(MainWindow& window, LinkWindowStart start) {
     start.owner = OwnerWindow();
     start.playlistName = window.ReadText(MainPart::m3u8名称);
-    start.cdnBase = ReadSetting(kCdnKey);
+    start.cdnBase = ReadSetting(kCdnBaseKey);
     start.remember = [](const LinkWindowUse& use) {
-        WriteSettings({{kUserKey, use.user}, {kRepositoryKey, use.repository}, {kCdnKey, use.cdnBase}});
+        WriteSettings({{kGitHubUserKey, use.user}, {kGitHubRepositoryKey, use.repository}, {kCdnBaseKey, use.cdnBase}});
     };
     OpenLinkWindow(start);
 }
@@ -77,13 +72,13 @@ void ShowLinkWindow(MainWindow& window, LinkWindowStart start) {
 void ShowPublished(MainWindow& window, const Publication& p, const CaptureResult& result) {
     Text commit = FirstLine(result.output);
     if (!result.started || result.exitCode != 0 || commit.size() != 40) return;
-    Text base = CdnBase(ReadSetting(kCdnKey)).value_or(Text(kDefaultCdnBase));
+    Text base = CdnBase(ReadSetting(kCdnBaseKey)).value_or(Text(kDefaultCdnBase));
     Text link = ComposeCdnLink(base, {p.repository.user, p.repository.repository, commit, p.directory,
                                       p.playlistFile});
     window.AddRunNote(u"发布完成：" + ToUtf16(link, CP_UTF8));
     CopyToClipboard(link);
     // The next "生成jsd" starts with the repository published to.
-    WriteSettings({{kUserKey, p.repository.user}, {kRepositoryKey, p.repository.repository}});
+    WriteSettings({{kGitHubUserKey, p.repository.user}, {kGitHubRepositoryKey, p.repository.repository}});
     LinkWindowStart start;
     start.user = p.repository.user;
     start.repository = p.repository.repository;
@@ -160,8 +155,8 @@ void CheckWorkTree(MainWindow& window, Publication p, const CaptureResult& resul
 
 void OpenLinkFromMenu(MainWindow& window) {
     LinkWindowStart start;
-    start.user = ReadSetting(kUserKey);
-    start.repository = ReadSetting(kRepositoryKey);
+    start.user = ReadSetting(kGitHubUserKey);
+    start.repository = ReadSetting(kGitHubRepositoryKey);
     start.directory = LastFolderName(window.ReadText(MainPart::保存目录));
     ShowLinkWindow(window, start);
 }

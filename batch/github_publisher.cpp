@@ -18,13 +18,6 @@ namespace torvane {
 
 namespace {
 
-// What the link window remembers: the links of the published videos use its CDN host, and its user and
-// repository compose the links of the rest.
-constexpr const char* kUserKey = "用户名";
-constexpr const char* kRepositoryKey = "仓库";
-constexpr const char* kCdnKey = "CDN地址";
-constexpr DWORD kGitTimeoutMs = 20000;
-
 class GitHubPublisher : public Publisher {
 public:
     GitHubPublisher(BatchHost& host, HWND window) : host_(host), window_(window) {}
@@ -32,7 +25,7 @@ public:
     void Prepare(const std::vector<BatchRow>& toCut, std::function<void()> then) override;
     void Publish(PublishedRows& rows, int id, std::function<void(bool)> done) override;
     Text LinkOf(const BatchRow& row) override;
-    Text PlayerBase() override { return CdnBase(host_.Setting(kCdnKey)).value_or(Text(kDefaultCdnBase)); }
+    Text PlayerBase() override { return CdnBase(host_.Setting(kCdnBaseKey)).value_or(Text(kDefaultCdnBase)); }
     bool Busy() override { return gitLook_ != nullptr; }
     void OnCaptureEnded(CaptureRun* capture) override;
     void Cancel() override {
@@ -61,7 +54,7 @@ Text GitHubPublisher::PlaylistFileOf(const BatchRow& row) {
 }
 
 Text GitHubPublisher::LinkOf(const BatchRow& row) {
-    LinkDefaults defaults{host_.Setting(kUserKey), host_.Setting(kRepositoryKey), host_.Setting(kCdnKey)};
+    LinkDefaults defaults{host_.Setting(kGitHubUserKey), host_.Setting(kGitHubRepositoryKey), host_.Setting(kCdnBaseKey)};
     return RowLink(row, defaults, host_.ReadBoxes().saveFolder, PlaylistFileOf(row));
 }
 
@@ -73,7 +66,7 @@ void GitHubPublisher::GitQuery(const Text& folder, const char* arguments,
     request.arguments = arguments;
     request.workingFolder = folder;
     request.environment = GitEnvironment();
-    request.timeoutMs = kGitTimeoutMs;
+    request.timeoutMs = kGitLookTimeoutMs;
     afterGit_ = std::move(then);
     gitLook_ = CaptureRun::Start(request, window_);
 }

@@ -13,6 +13,14 @@
 
 namespace torvane {
 
+// Where the link window's user, repository and CDN host are remembered in pz.ini: 发布到GitHub and the batch
+// compose their links from them, and publishing writes back the repository it found.
+inline constexpr const char* kGitHubUserKey = "用户名";
+inline constexpr const char* kGitHubRepositoryKey = "仓库";
+inline constexpr const char* kCdnBaseKey = "CDN地址";
+// What git says of a folder comes at once; on a network drive it may take seconds, never this long.
+inline constexpr unsigned long kGitLookTimeoutMs = 20000;
+
 struct GitHubRepository {
     Text user, repository;
 };
