@@ -5,6 +5,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,51 @@ std::wstring ShortcutTarget(const std::wstring& shortcut) {
     if (link) link->Release();
     CoUninitialize();
     return target;
+}
+
+// Every thread of a process stopped (as a program that hangs is stopped), or started again.
+std::vector<HANDLE> SuspendProcess(DWORD pid) {
+    std::vector<HANDLE> threads;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snap, &entry); more; more = Thread32Next(snap, &entry)) {
+        if (entry.th32OwnerProcessID != pid) continue;
+        if (HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID)) {
+            SuspendThread(thread);
+            threads.push_back(thread);
+        }
+    }
+    CloseHandle(snap);
+    return threads;
+}
+
+void ResumeProcess(const std::vector<HANDLE>& threads) {
+    for (HANDLE thread : threads) {
+        ResumeThread(thread);
+        CloseHandle(thread);
+    }
+}
+
+// A visible dialog of that process, or null.
+HWND DialogOf(DWORD pid) {
+    struct Search {
+        DWORD pid;
+        HWND found;
+    } search{pid, nullptr};
+    EnumWindows(
+        [](HWND hwnd, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(hwnd, &owner);
+            char cls[16] = {};
+            GetClassNameA(hwnd, cls, sizeof cls);
+            if (owner != s->pid || !IsWindowVisible(hwnd) || lstrcmpA(cls, "#32770") != 0) return TRUE;
+            s->found = hwnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 }  // namespace
@@ -153,6 +199,39 @@ TEST(Handover, ASecondStartHandsItsPathsToTheFirst) {
     EXPECT_EQ(ReadFileBytes(first.folder() + "\\pz.ini"), ini);
     EXPECT_EQ(LiveProcesses("torvane.exe"), 1);
     EXPECT_TRUE(first.Running());
+}
+
+// A first Torvane that hangs does not hold a second start: after a few seconds the second says so and ends, and
+// the first, once it goes on, has lost nothing.
+TEST(Handover, ASecondStartTellsWhenTheFirstHangs) {
+    Torvane first("handover-hung");
+    first.Start();
+    std::vector<HANDLE> stopped = SuspendProcess(first.pid());
+    ASSERT_FALSE(stopped.empty());
+    std::wstring line = Quoted(ExePath(first));
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    CloseHandle(pi.hThread);
+    HWND box = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return (box = DialogOf(pi.dwProcessId)) != nullptr; }, 30000));
+    if (box) {
+        EXPECT_EQ(WindowText(box), "信息：");
+        EXPECT_EQ(WindowText(GetDlgItem(box, 0xFFFF)).rfind("Torvane 已经在运行，但它没有响应", 0), 0u)
+            << WindowText(GetDlgItem(box, 0xFFFF));
+        PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    }
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    EXPECT_EQ(code, 1u);
+    if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 9);
+    CloseHandle(pi.hProcess);
+    ResumeProcess(stopped);
+    EXPECT_TRUE(first.Running());
+    first.Close();
+    EXPECT_EQ(first.WaitExit(), std::optional<DWORD>(0));
 }
 
 // "添加到“发送到”菜单" puts a shortcut to this torvane.exe in the user's SendTo folder; chosen again, removes it.
