@@ -5,7 +5,8 @@
 // records the call to probes.log instead and follows probe.txt, or, when there is none, describes an H.264
 // video with AAC sound as ffmpeg 4.1 does and exits with 1. Asked for its filters ("-hide_banner -filters"), it
 // records that call to probes.log too and prints filters.txt, or, when there is none, a list with zscale and
-// tonemap. A script has one step a line:
+// tonemap. Asked to make a tone-mapping table (from "-i haldclutsrc=..."), it records that call to probes.log and
+// fails, as an ffmpeg that cannot make one would. A script has one step a line:
 //   out <file> / err <file>   copy a file beside it to standard output / standard error
 //   hex <hex bytes>           write these bytes to standard output
 //   pause <ms>                flush, then wait
@@ -109,6 +110,9 @@ int main(int argc, char** argv) {
     if (wideCount != argc) wide = nullptr;
     bool probe = argc == 4 && std::string(argv[1]) == "-hide_banner" && std::string(argv[2]) == "-i";
     bool filters = argc == 3 && std::string(argv[1]) == "-hide_banner" && std::string(argv[2]) == "-filters";
+    bool table = false;
+    for (int i = 1; i + 1 < argc; ++i)
+        table = table || (std::string(argv[i]) == "-i" && std::string(argv[i + 1]).rfind("haldclutsrc=", 0) == 0);
     std::string record = "call\n";
     record += std::string("line ") + GetCommandLineA() + "\n";
     for (int i = 1; i < argc; ++i) record += std::string("arg ") + argv[i] + "\n";
@@ -116,7 +120,7 @@ int main(int argc, char** argv) {
     char cwd[MAX_PATH] = {};
     GetCurrentDirectoryA(MAX_PATH, cwd);
     record += std::string("cwd ") + cwd + "\nparent " + ParentName() + "\nend\n";
-    if (FILE* f = std::fopen(Beside(probe || filters ? "probes.log" : "calls.log").c_str(), "ab")) {
+    if (FILE* f = std::fopen(Beside(probe || filters || table ? "probes.log" : "calls.log").c_str(), "ab")) {
         std::fwrite(record.data(), 1, record.size(), f);
         std::fclose(f);
     }
@@ -127,6 +131,11 @@ int main(int argc, char** argv) {
         std::string listing = ReadWholeFile(Beside("filters.txt"));
         WriteAll(out, GetFileAttributesA(Beside("filters.txt").c_str()) == INVALID_FILE_ATTRIBUTES ? kFilters : listing);
         return 0;
+    }
+    if (table) {
+        // No table of its own: Torvane then tone-maps with the chain itself.
+        WriteAll(err, "[Parsed_haldclutsrc_0] this fake makes no tables\r\n");
+        return 1;
     }
     std::string script = ReadWholeFile(Beside(probe ? "probe.txt" : "script.txt"));
     if (probe && GetFileAttributesA(Beside("probe.txt").c_str()) == INVALID_FILE_ATTRIBUTES) {

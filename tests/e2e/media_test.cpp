@@ -199,7 +199,11 @@ TEST(Media, HdrIsToneMappedOrThePaleColoursAreAskedAbout) {
         ASSERT_TRUE(WaitFor([&] { return FakeCalls(p.fake).size() == 1; })) << app.Describe();
         std::vector<std::string> probes;
         for (const FakeCall& call : FakeProbes(p.fake)) probes.push_back(call.args.back());
-        EXPECT_EQ(probes, (std::vector<std::string>{p.mp4, "-filters"}));
+        // With the filters, the table is asked for before the question; this ffmpeg makes none, so the chain itself
+        // runs, as before there were tables.
+        std::vector<std::string> looks = {p.mp4, "-filters"};
+        if (!c.filters) looks.push_back("-");
+        EXPECT_EQ(probes, looks);
         std::vector<std::string> video = X264Args();
         for (std::string tag : {"-color_primaries", "-color_trc", "-colorspace"}) {
             if (c.filters) break;
