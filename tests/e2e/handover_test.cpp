@@ -214,12 +214,17 @@ TEST(Handover, ASecondStartTellsWhenTheFirstHangs) {
     PROCESS_INFORMATION pi{};
     ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
     CloseHandle(pi.hThread);
+    // The second waited for the first with its own messages held, so the system may take it for hung itself
+    // for a moment after its notice appears: the notice is read once it answers.
     HWND box = nullptr;
-    EXPECT_TRUE(WaitFor([&] { return (box = DialogOf(pi.dwProcessId)) != nullptr; }, 30000));
+    std::string said;
+    EXPECT_TRUE(WaitFor([&] {
+        box = DialogOf(pi.dwProcessId);
+        said = box ? WindowText(GetDlgItem(box, 0xFFFF)) : "";
+        return said.rfind("Torvane 已经在运行，但它没有响应", 0) == 0;
+    }, 30000)) << said;
     if (box) {
         EXPECT_EQ(WindowText(box), "信息：");
-        EXPECT_EQ(WindowText(GetDlgItem(box, 0xFFFF)).rfind("Torvane 已经在运行，但它没有响应", 0), 0u)
-            << WindowText(GetDlgItem(box, 0xFFFF));
         PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
     }
     EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
