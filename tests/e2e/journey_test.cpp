@@ -378,16 +378,18 @@ TEST(HdrJourney, HlgAndPqBecomeSdrThatKeepsItsColours) {
             WriteFileBytes(table, made.substr(0, made.size() / 2));
         else
             DeleteFileA(table.c_str());
-        std::string mp4 = Paths().root + "\\hdr-journey-" + kind + "\\" + kind + ".mp4";
+        std::string folder = Paths().root + "\\hdr-journey-" + kind;
+        std::string mp4 = folder + "\\" + kind + ".mp4", ts = folder + "\\" + kind + ".ts";
         ASSERT_TRUE(app.OpenMp4(mp4));
-        SetClipboardText("");
+        // The TS takes its name when this run has ended: gone first, it tells that end from the last run's.
+        DeleteFileA(ts.c_str());
         app.PressForRun(MainPart::生成TS);
         HWND question = app.WaitWindow("#32770", "Torvane", 20000);
         ASSERT_NE(question, nullptr) << app.Describe();
         PostMessageA(GetDlgItem(question, IDYES), BM_CLICK, 0, 0);
-        ASSERT_TRUE(WaitFor([&] { return !ClipboardText().empty(); }, 20000)) << app.Describe();
+        ASSERT_TRUE(WaitFor([&] { return PathExists(ts); }, 120000)) << app.Describe();
         EXPECT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
-        EXPECT_NE(ClipboardText().find(",lut3d=file="), std::string::npos) << ClipboardText();
+        EXPECT_NE(app.Text(MainPart::运行命令框).find(",lut3d=file="), std::string::npos) << app.Text(MainPart::运行命令框);
         EXPECT_EQ(ReadFileBytes(table), made);
     }
 }
