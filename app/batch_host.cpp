@@ -16,7 +16,7 @@ public:
         MainWindow* w = TheMainWindow();
         if (!w) return {};
         return {w->ReadText(MainPart::程序目录), w->ReadText(MainPart::保存目录), w->ReadText(MainPart::m3u8名称),
-                w->ReadText(MainPart::切片时间), w->AlwaysConvert()};
+                w->ReadText(MainPart::切片时间), w->AlwaysConvert(), w->Ladder()};
     }
     bool Busy() override { return !TheMainWindow() || TheMainWindow()->Busy(); }
     void RunJob(Job job, std::function<void(const JobVerdict&)> then) override {

@@ -142,14 +142,47 @@ bool ClearOldOutputs(MainWindow& window, const Text& folder, const Text& playlis
 struct SegmentRequest {
     SegmentBoxes boxes;
     Text command;
+    Text tsPath;
+    bool ladder = false;
 };
 
-void LaunchSegments(MainWindow& window, const SegmentRequest& request, std::optional<long long> mp4Duration) {
+void LaunchSegments(MainWindow& window, const SegmentRequest& request, std::optional<long long> mp4Duration,
+                    const std::vector<RungFiles>& rungs = {}, const Text& preface = "") {
     const SegmentBoxes& boxes = request.boxes;
     if (!ClearOldOutputs(window, boxes.folder, Join({boxes.playlist, ".m3u8"}), boxes.videoName)) return;
     Job job = SegmentJob(request.command, boxes);
     job.outputs.mp4Duration = mp4Duration;
+    if (!rungs.empty()) {
+        std::optional<Text> unmade = MakeRungFolders(boxes.folder, rungs);
+        if (unmade) {
+            ShowInfoBox(Own("无法创建文件夹：") + Wide(*unmade));
+            return;
+        }
+        job.outputs.rungs = rungs;
+        job.preface = preface;
+    }
     window.StartJob(std::move(job));
+}
+
+// 多码率输出: the TS's picture decides the rungs; then the command that makes them all in one run. A TS without a
+// picture (sound alone) is cut as it is.
+void LaunchLadder(MainWindow& window, SegmentRequest request, std::optional<long long> mp4Duration) {
+    window.StartCapture(ProbeRequest(request.tsPath, request.boxes.ffmpegFolder), "运行框（正在读取视频信息）",
+                        [request, mp4Duration](MainWindow& w, const CaptureResult& result) mutable {
+                            MediaInfo ts = result.started && !result.timedOut ? ParseProbe(result.output) : MediaInfo{};
+                            if (!ts.video) {
+                                LaunchSegments(w, request, mp4Duration);
+                                return;
+                            }
+                            std::vector<Rung> rungs = ChooseLadder(ts.video->width, ts.video->height, ts.kbps);
+                            const SegmentBoxes& b = request.boxes;
+                            auto command = Checked(w, ComposeLadderSegmentCommand(request.tsPath, b.folder, b.playlist,
+                                                                                  b.interval, b.videoName, rungs));
+                            if (!command) return;
+                            request.command = std::move(*command);
+                            LaunchSegments(w, request, mp4Duration, RungFilesOf(rungs, ts.video->fps),
+                                           DescribeLadder(rungs, ts.kbps));
+                        });
 }
 
 }  // namespace
@@ -183,18 +216,24 @@ void OnSegmentClicked(MainWindow& window) {
     auto command = Checked(window, ComposeSegmentCommand(app.tsPath, boxes.folder, boxes.playlist, boxes.interval,
                                                          boxes.videoName));
     if (!command) return;
-    SegmentRequest request{boxes, std::move(*command)};
+    SegmentRequest request{boxes, std::move(*command), app.tsPath, window.Ladder()};
     // The segments must cover the MP4 the TS was made of, not only the TS: a TS cut short by a Torvane that
     // ended in the middle, another program or a copy is whole to ffmpeg. Without the MP4, the TS's duration counts.
     if (!EntryExists(boxes.mp4)) {
-        LaunchSegments(window, request, std::nullopt);
+        if (request.ladder)
+            LaunchLadder(window, request, std::nullopt);
+        else
+            LaunchSegments(window, request, std::nullopt);
         return;
     }
     window.StartCapture(ProbeRequest(boxes.mp4, boxes.ffmpegFolder), "运行框（正在读取视频信息）",
                         [request](MainWindow& w, const CaptureResult& result) {
                             std::optional<long long> duration;
                             if (result.started && !result.timedOut) duration = ParseProbe(result.output).duration;
-                            LaunchSegments(w, request, duration);
+                            if (request.ladder)
+                                LaunchLadder(w, request, duration);
+                            else
+                                LaunchSegments(w, request, duration);
                         });
 }
 

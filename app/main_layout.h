@@ -43,5 +43,6 @@ inline constexpr int kMenu总是转码 = 203;
 inline constexpr int kMenu发布 = 204;
 inline constexpr int kMenu批量处理 = 205;
 inline constexpr int kMenu发送到 = 206;
+inline constexpr int kMenu多码率 = 207;
 
 }  // namespace torvane

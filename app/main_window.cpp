@@ -108,6 +108,7 @@ void MainWindow::OnCommand(int id) {
     case kMenu生成jsd: OpenLinkFromMenu(*this); break;
     case kMenu发布: OnPublishClicked(*this); break;
     case kMenu总是转码: alwaysConvert_ = !alwaysConvert_; break;
+    case kMenu多码率: ladder_ = !ladder_; break;
     case kMenu批量处理: OpenBatch(*this, {}); break;
     case kMenu发送到: SetSendTo(!SendToHasTorvane()); break;
     default: break;  // IDOK from Enter: there is no default button

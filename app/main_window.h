@@ -75,6 +75,9 @@ public:
     // The checked menu item "总是转码为H.264", remembered in pz.ini.
     bool AlwaysConvert() const { return alwaysConvert_; }
     void SetAlwaysConvert(bool on) { alwaysConvert_ = on; }
+    // The checked menu item "多码率输出", remembered in pz.ini; on unless the file says otherwise.
+    bool Ladder() const { return ladder_; }
+    void SetLadder(bool on) { ladder_ = on; }
 
 private:
     friend LRESULT CALLBACK MainWindowProc(HWND, UINT, WPARAM, LPARAM);
@@ -117,6 +120,7 @@ private:
     Text captureCaption_;
     CaptureDone afterCapture_;
     bool alwaysConvert_ = false;
+    bool ladder_ = true;
     Text batchLabel_;
     std::optional<int> batchPercent_;
 };

@@ -36,6 +36,8 @@ constexpr Remembered kRemembered[] = {
 constexpr const char* kMp4FolderKey = "视频目录所在";
 // The menu item "总是转码为H.264": "1" checked, "0" not.
 constexpr const char* kAlwaysConvertKey = "总是转码";
+// The menu item "多码率输出": "0" not checked; anything else (or no key) checked.
+constexpr const char* kLadderKey = "多码率";
 
 // A value as the file holds it, as UTF-8.
 std::optional<Text> ReadKey(const Text& path, const Text& key) {
@@ -91,6 +93,8 @@ void LoadSettings(MainWindow& window) {
             window.openDialog().initialFolder = *value;
         g_loaded[kAlwaysConvertKey] = ReadValue(path, kAlwaysConvertKey);
         window.SetAlwaysConvert(g_loaded[kAlwaysConvertKey] == Text("1"));
+        g_loaded[kLadderKey] = ReadValue(path, kLadderKey);
+        window.SetLadder(g_loaded[kLadderKey] != Text("0"));
     }
     // Without a remembered ffmpeg folder, one that holds ffmpeg.exe where users put it.
     if (window.ReadText(MainPart::程序目录).empty())
@@ -129,6 +133,7 @@ void SaveSettings(MainWindow& window) {
     for (const Remembered& r : kRemembered) keep(r.key, window.ReadText(r.box));
     keep(kMp4FolderKey, window.openDialog().initialFolder);
     keep(kAlwaysConvertKey, window.AlwaysConvert() ? "1" : "0");
+    keep(kLadderKey, window.Ladder() ? "1" : "0");
     if (!values.empty()) WriteSettings(values);
 }
 

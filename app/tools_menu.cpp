@@ -18,6 +18,7 @@ struct MenuItem {
 };
 
 bool AlwaysConverts(const MainWindow& window) { return window.AlwaysConvert(); }
+bool MakesLadder(const MainWindow& window) { return window.Ladder(); }
 bool InSendTo(const MainWindow&) { return SendToHasTorvane(); }
 
 // The items of the hidden top-level menu "工具".
@@ -27,6 +28,7 @@ constexpr MenuItem kToolsMenu[] = {
     {"停止运行", kMenu停止运行, true, MenuItem::Use::WhileBusy, nullptr},
     {"批量处理…", kMenu批量处理, true, MenuItem::Use::Always, nullptr},
     {"添加到“发送到”菜单", kMenu发送到, true, MenuItem::Use::Always, InSendTo},
+    {"多码率输出", kMenu多码率, true, MenuItem::Use::Always, MakesLadder},
     {"总是转码为H.264", kMenu总是转码, true, MenuItem::Use::Always, AlwaysConverts},
 };
 

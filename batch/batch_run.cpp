@@ -88,6 +88,7 @@ void BatchRun::Resume() {
         outputs.videoName = r.videoName;
         outputs.playlistPath = Join({r.outputFolder, "\\", PlaylistFileOf(r.settings)});
         outputs.started = r.started;
+        outputs.rungs = RungsOnDisk(r.outputFolder);
         RemovePartialOutputs(outputs);
     }
     queue_.ResetRunning();
@@ -376,8 +377,11 @@ void BatchRun::RunNext() {
                 return;
             }
         }
-        auto command =
-            ComposeOnePassCommand(row.mp4, row.outputFolder, settings.playlist, settings.interval, row.videoName, plan);
+        std::vector<Rung> rungs = boxes.ladder ? PlanLadder(look->media, plan) : std::vector<Rung>{};
+        auto command = rungs.empty() ? ComposeOnePassCommand(row.mp4, row.outputFolder, settings.playlist,
+                                                             settings.interval, row.videoName, plan)
+                                     : ComposeLadderOnePassCommand(row.mp4, row.outputFolder, settings.playlist,
+                                                                   settings.interval, row.videoName, plan, rungs);
         if (auto notice = CommandNotice(HoldsFfmpeg(boxes.ffmpegFolder), command, CmdVariableDefined)) {
             Fail(row, OwnUtf8(*notice));
             continue;
@@ -385,6 +389,11 @@ void BatchRun::RunNext() {
         int made = SHCreateDirectoryExW(nullptr, WidePath(row.outputFolder).c_str(), nullptr);
         if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS && made != ERROR_FILE_EXISTS) {
             Fail(row, Join({u8"无法创建输出目录", StartErrorReason(static_cast<DWORD>(made), "")}));
+            continue;
+        }
+        std::vector<RungFiles> rungFiles = RungFilesOf(rungs, look->media.video ? look->media.video->fps : Text());
+        if (auto unmade = MakeRungFolders(row.outputFolder, rungFiles)) {
+            Fail(row, Join({u8"无法创建输出目录 ", *unmade}));
             continue;
         }
         if (overwrite_)
@@ -399,6 +408,10 @@ void BatchRun::RunNext() {
         job.logKind = "batch";
         job.noticeToCaller = true;
         job.preface = DescribeInput(look->media, plan);
+        if (!rungs.empty()) {
+            job.outputs.rungs = std::move(rungFiles);
+            job.preface += Join({" ", DescribeLadder(rungs, PlannedTopKbps(look->media, plan))});
+        }
         row.state = RowState::Running;
         row.settings = settings;
         row.reason.clear();

@@ -8,6 +8,7 @@
 #include "common/lifetime.h"
 #include "common/ui.h"
 #include "jobs/job_commands.h"
+#include "jobs/job_run.h"
 #include "jobs/publish.h"
 #include "jobs/segment_report.h"
 #include "jobs/selection.h"
@@ -133,13 +134,15 @@ void GitHubPublisher::Prepare(const std::vector<BatchRow>& toCut, std::function<
         Text save = host_.ReadBoxes().saveFolder;
         GitQuery(save, "count-objects -v", [this, toCut, then](const CaptureResult& result) {
             uint64_t total = RepositoryBytes(result.output).value_or(0);
+            bool ladder = host_.ReadBoxes().ladder;
             for (const BatchRow& r : toCut) {
                 int cap = MaxVideoRateKbps(KeyframeSeconds(r.settings.interval));
                 WIN32_FILE_ATTRIBUTE_DATA data{};
                 uint64_t bytes = GetFileAttributesExW(WidePath(r.mp4).c_str(), GetFileExInfoStandard, &data)
                                      ? (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow
                                      : 0;
-                total += EstimatedOutputBytes(r.input, r.duration, bytes, cap);
+                uint64_t top = EstimatedOutputBytes(r.input, r.duration, bytes, cap);
+                total += ladder ? LadderBytes(top, r.duration) : top;
             }
             if (total > kRepositoryAdviceBytes) {
                 Text question =
@@ -181,7 +184,8 @@ void GitHubPublisher::Publish(PublishedRows& rows, int id, std::function<void(bo
             break;
         case SizeCheck::Fine: break;
     }
-    auto steps = PublishSteps(git_, row->outputFolder, playlistFile, row->videoName);
+    auto steps = PublishSteps(git_, row->outputFolder, playlistFile, row->videoName,
+                              IsLadderPlaylist(row->outputFolder, playlistFile));
     bool refused = !steps;
     for (const RunStep& step : steps.value_or(std::vector<RunStep>{}))
         refused = refused || ExpandsVariable(step.arguments, CmdVariableDefined);

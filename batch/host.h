@@ -19,6 +19,7 @@ public:
     struct Boxes {
         Text ffmpegFolder, saveFolder, playlist, interval;  // 程序目录, 保存目录, m3u8名称, 切片时间 (UTF-8)
         bool alwaysConvert = false;                         // the menu item "总是转码为H.264"
+        bool ladder = false;                                // the menu item "多码率输出"
     };
     virtual Boxes ReadBoxes() = 0;
     // Whether a job or a look runs in the main window; then no video of the batch starts.

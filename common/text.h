@@ -23,6 +23,9 @@ inline size_t CharLength(std::string_view text, size_t at) {
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 inline bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+inline bool EndsWith(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
 inline bool Contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
 // A folder without the backslash or slash at its end, a drive's root ("D:\") excepted.

@@ -12,6 +12,14 @@
 
 namespace torvane {
 
+// A rung of "多码率输出" as a segmentation writes it: its playlist and segments in <folder>\<name>, named as they
+// are without rungs.
+struct RungFiles {
+    Text name;
+    int width = 0, height = 0;  // as shown
+    Text fps;                   // as ffmpeg prints it; empty when not known
+};
+
 // The files a job writes, noted when it is launched (the boxes may change while it runs).
 struct JobOutputs {
     enum class Kind { Ts, Segments, Publish } kind = Kind::Ts;
@@ -24,6 +32,9 @@ struct JobOutputs {
     // cover it, whatever the TS holds. None when the MP4 is gone or its duration unknown: the TS's own counts.
     std::optional<long long> mp4Duration;
     uint64_t started = 0;       // when the job was launched, as a FILETIME
+    // 多码率输出: the rungs, lowest first, the top rung last; playlistPath is then the master playlist, written by
+    // Torvane once every rung is whole. Empty: the segments are beside the playlist.
+    std::vector<RungFiles> rungs;
 };
 
 struct Job {

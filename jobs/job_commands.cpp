@@ -35,6 +35,38 @@ std::optional<Text> CommandArgument(std::initializer_list<ArgPiece> pieces) {
 
 namespace {
 
+// A keyframe every plan.keyframeSeconds, counted from the first frame: the same frames in every rung.
+Text KeyframeArguments(const TsPlan& plan) {
+    return Join({" -force_key_frames \"expr:gte(t,n_forced*", std::to_string(plan.keyframeSeconds), ")\""});
+}
+
+// A converted video's encoder and its settings; `ladder`: the rungs below it must cut where it does, so x264 puts
+// no keyframe of its own at a change of scene.
+Text VideoEncoder(const TsPlan& plan, bool ladder) {
+    // ffmpeg turns the picture by the MP4's rotation itself before the encoder sees it.
+    Text rate = std::to_string(plan.maxRateKbps) + "k";
+    Text args = Join({" -vcodec libx264 -preset ", kX264Preset, " -crf ", std::to_string(kX264Crf),
+                      " -profile:v high -pix_fmt yuv420p -maxrate ", rate, " -bufsize ", rate, KeyframeArguments(plan)});
+    if (ladder) args += " -sc_threshold 0";
+    // The tone-mapped picture is BT.709, and says so.
+    if (plan.toneMap) args += " -color_primaries bt709 -color_trc bt709 -colorspace bt709";
+    return args;
+}
+
+// The filters a converted video goes through before its encoder.
+TextList VideoFilters(const TsPlan& plan) {
+    TextList filters;
+    if (plan.toneMap) filters.push_back(plan.toneLut.empty() ? Text(kToneMapChain) : ToneMapLutChain(plan.toneLut));
+    if (plan.oddSize) filters.push_back("scale=trunc(iw/2)*2:trunc(ih/2)*2");
+    return filters;
+}
+
+Text AudioArguments(const TsPlan& plan) {
+    if (plan.audio == StreamAction::Copy) return " -acodec copy";
+    if (plan.audio == StreamAction::Convert) return " -acodec aac -ac 2 -b:a " + std::to_string(kAacKbps) + "k";
+    return "";
+}
+
 // What the plan does with the streams: the mapping, the codecs and their settings, the bitstream filter.
 Text StreamArguments(const TsPlan& plan) {
     bool converts = plan.video == StreamAction::Convert || plan.audio == StreamAction::Convert;
@@ -46,33 +78,77 @@ Text StreamArguments(const TsPlan& plan) {
     }
     if (plan.video == StreamAction::Copy) args += " -vcodec copy";
     if (plan.video == StreamAction::Convert) {
-        // ffmpeg turns the picture by the MP4's rotation itself before the encoder sees it.
-        Text rate = std::to_string(plan.maxRateKbps) + "k";
-        args += Join({" -vcodec libx264 -preset ", kX264Preset, " -crf ", std::to_string(kX264Crf),
-                      " -profile:v high -pix_fmt yuv420p -maxrate ", rate, " -bufsize ", rate,
-                      " -force_key_frames \"expr:gte(t,n_forced*", std::to_string(plan.keyframeSeconds), ")\""});
-        // The tone-mapped picture is BT.709, and says so.
-        if (plan.toneMap) args += " -color_primaries bt709 -color_trc bt709 -colorspace bt709";
-        TextList filters;
-        if (plan.toneMap) filters.push_back(plan.toneLut.empty() ? Text(kToneMapChain) : ToneMapLutChain(plan.toneLut));
-        if (plan.oddSize) filters.push_back("scale=trunc(iw/2)*2:trunc(ih/2)*2");
+        args += VideoEncoder(plan, false);
+        TextList filters = VideoFilters(plan);
         if (!filters.empty()) args += Join({" -vf \"", JoinWith(filters, ","), "\""});
     }
-    if (plan.audio == StreamAction::Copy) args += " -acodec copy";
-    if (plan.audio == StreamAction::Convert) args += " -acodec aac -ac 2 -b:a " + std::to_string(kAacKbps) + "k";
+    args += AudioArguments(plan);
     if (plan.video == StreamAction::Copy) args += " -bsf:v h264_mp4toannexb";
     return args;
 }
 
-// The segment muxer's outputs: "-f segment -segment_list <folder>\<playlist>.m3u8 -segment_time <length>
-// <folder>\<video>%03d.ts"; none when refused.
+// The segment muxer's outputs: "-f segment -segment_list <folder>[\<rung>]\<playlist>.m3u8 -segment_time <length>
+// <folder>[\<rung>]\<video>%03d.ts"; none when refused.
 std::optional<Text> SegmentOutputs(std::string_view outputFolder, std::string_view playlistName,
-                                   std::string_view segmentLength, std::string_view videoName) {
-    auto playlist = CommandArgument({{outputFolder, true}, {"\\", false}, {playlistName, true}, {".m3u8", false}});
+                                   std::string_view segmentLength, std::string_view videoName,
+                                   std::string_view rung = "") {
+    Text sub = rung.empty() ? Text() : Join({"\\", rung});
+    auto playlist = CommandArgument({{outputFolder, true}, {sub, false}, {"\\", false}, {playlistName, true},
+                                     {".m3u8", false}});
     auto length = CommandArgument({{segmentLength, true}});
-    auto segments = CommandArgument({{outputFolder, true}, {"\\", false}, {videoName, true}, {"%03d.ts", false}});
+    auto segments = CommandArgument({{outputFolder, true}, {sub, false}, {"\\", false}, {videoName, true},
+                                     {"%03d.ts", false}});
     if (!playlist || !length || !segments) return std::nullopt;
     return Join({" -f segment -segment_list ", *playlist, " -segment_time ", *length, " ", *segments});
+}
+
+// The filter graph of the lower rungs: the picture (after `chain`, when the top rung is converted, which then takes
+// the first copy as [top]) split and scaled to each rung's size as [r0], [r1] ...
+Text LadderGraph(std::string_view input, const TextList& chain, bool topFromGraph, const std::vector<Rung>& lower) {
+    size_t copies = lower.size() + (topFromGraph ? 1 : 0);
+    Text graph = Join({"[", input, "]", JoinWith(chain, ",")});
+    TextList scaled;
+    if (copies == 1 && !topFromGraph) {
+        graph += Join({chain.empty() ? "" : ",", "scale=", std::to_string(lower[0].width), ":",
+                       std::to_string(lower[0].height), "[r0]"});
+        return graph;
+    }
+    graph += Join({chain.empty() ? "" : ",", "split=", std::to_string(copies), topFromGraph ? "[top]" : ""});
+    for (size_t i = 0; i < lower.size(); ++i) graph += "[s" + std::to_string(i) + "]";
+    for (size_t i = 0; i < lower.size(); ++i)
+        graph += Join({";[s", std::to_string(i), "]scale=", std::to_string(lower[i].width), ":",
+                       std::to_string(lower[i].height), "[r", std::to_string(i), "]"});
+    return graph;
+}
+
+// A lower rung's encoders: H.264 at the rung's rate with a keyframe exactly where the top rung has one (`keyframes`),
+// and AAC.
+Text LowerRungArguments(const Rung& rung, std::string_view keyframes) {
+    return Join({" -vcodec libx264 -preset ", kX264Preset, " -profile:v high -pix_fmt yuv420p -b:v ",
+                 std::to_string(rung.videoKbps), "k -maxrate ", std::to_string(rung.videoKbps * 11 / 10), "k -bufsize ",
+                 std::to_string(rung.videoKbps * 2), "k", keyframes, " -sc_threshold 0 -acodec aac -ac 2 -b:a ",
+                 std::to_string(rung.audioKbps), "k"});
+}
+
+// Keyframes where the copied video has them, and nowhere else.
+constexpr std::string_view kSourceKeyframes = " -g 100000 -force_key_frames source";
+// Below a copied top rung, the encoded rungs take the decoded frames with their own times: made to a constant rate
+// (what ffmpeg does for MPEG-TS), a frame is doubled or dropped wherever the times waver, as a phone's do, and a
+// rung's keyframe lands a frame away from the copied one's.
+constexpr std::string_view kSameFrames = " -vsync passthrough";
+
+// The lower rungs' outputs, each from its scaled picture and `audioMap`, into its own folder.
+std::optional<Text> LowerRungOutputs(const std::vector<Rung>& lower, std::string_view audioMap,
+                                     std::string_view keyframes, std::string_view outputFolder,
+                                     std::string_view playlistName, std::string_view segmentLength,
+                                     std::string_view videoName) {
+    Text args;
+    for (size_t i = 0; i < lower.size(); ++i) {
+        auto out = SegmentOutputs(outputFolder, playlistName, segmentLength, videoName, lower[i].name);
+        if (!out) return std::nullopt;
+        args += Join({" -map [r", std::to_string(i), "]", audioMap, LowerRungArguments(lower[i], keyframes), *out});
+    }
+    return args;
 }
 
 }  // namespace
@@ -117,6 +193,59 @@ std::optional<Text> ComposeSegmentCommand(std::string_view tsPath, std::string_v
     auto outputs = SegmentOutputs(outputFolder, playlistName, segmentLength, videoName);
     if (!input || !outputs) return std::nullopt;
     return Join({"ffmpeg -i ", *input, " -c copy -map 0", *outputs});
+}
+
+std::optional<Text> ComposeLadderSegmentCommand(std::string_view tsPath, std::string_view outputFolder,
+                                                std::string_view playlistName, std::string_view segmentLength,
+                                                std::string_view videoName, const std::vector<Rung>& rungs) {
+    if (rungs.empty()) return std::nullopt;
+    auto input = CommandArgument({{tsPath, true}});
+    auto top = SegmentOutputs(outputFolder, playlistName, segmentLength, videoName, rungs.back().name);
+    if (!input || !top) return std::nullopt;
+    std::vector<Rung> lower(rungs.begin(), rungs.end() - 1);
+    Text command = Join({"ffmpeg", lower.empty() ? "" : kSameFrames, " -i ", *input});
+    if (!lower.empty()) command += Join({" -filter_complex \"", LadderGraph("0:v:0", {}, false, lower), "\""});
+    command += Join({" -map 0:v:0 -map 0:a:0? -c copy", *top});
+    if (lower.empty()) return command;
+    auto rest = LowerRungOutputs(lower, " -map 0:a:0?", kSourceKeyframes, outputFolder, playlistName, segmentLength,
+                                 videoName);
+    if (!rest) return std::nullopt;
+    return command + *rest;
+}
+
+std::optional<Text> ComposeLadderOnePassCommand(std::string_view mp4Path, std::string_view outputFolder,
+                                                std::string_view playlistName, std::string_view segmentLength,
+                                                std::string_view videoName, const TsPlan& plan,
+                                                const std::vector<Rung>& rungs) {
+    if (rungs.empty() || plan.video == StreamAction::Absent) return std::nullopt;
+    auto input = CommandArgument({{mp4Path, true}});
+    auto top = SegmentOutputs(outputFolder, playlistName, segmentLength, videoName, rungs.back().name);
+    if (!input || !top) return std::nullopt;
+    std::vector<Rung> lower(rungs.begin(), rungs.end() - 1);
+    bool converts = plan.video == StreamAction::Convert;
+    Text video = "0:" + std::to_string(plan.videoIndex);
+    Text audioMap = plan.audio == StreamAction::Absent ? Text() : " -map 0:" + std::to_string(plan.audioIndex);
+    Text command = Join({"ffmpeg", lower.empty() || converts ? "" : kSameFrames, " -i ", *input});
+    TextList chain = converts ? VideoFilters(plan) : TextList{};
+    // A converted top rung with no rung below it keeps its filters on its own output, as without the ladder.
+    if (!lower.empty()) {
+        command += Join({" -filter_complex \"", LadderGraph(video, chain, converts, lower), "\""});
+        command += Join({" -map ", converts ? Text("[top]") : video, audioMap});
+    } else {
+        command += Join({" -map ", video, audioMap});
+        if (!chain.empty()) command += Join({" -vf \"", JoinWith(chain, ","), "\""});
+    }
+    command += converts ? VideoEncoder(plan, !lower.empty()) : Text(" -vcodec copy");
+    command += AudioArguments(plan);
+    if (!converts) command += " -bsf:v h264_mp4toannexb";
+    command += *top;
+    if (lower.empty()) return command;
+    // A converted top rung has a keyframe every plan.keyframeSeconds, and so do the rungs below it; a copied one
+    // has them where the phone put them, and the rungs below follow the decoded picture's own.
+    Text keyframes = converts ? KeyframeArguments(plan) : Text(kSourceKeyframes);
+    auto rest = LowerRungOutputs(lower, audioMap, keyframes, outputFolder, playlistName, segmentLength, videoName);
+    if (!rest) return std::nullopt;
+    return command + *rest;
 }
 
 bool ExpandsVariable(std::string_view line, const std::function<bool(std::string_view)>& defined) {

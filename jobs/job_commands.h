@@ -6,6 +6,7 @@
 
 #include "common/text.h"
 #include "console/run_steps.h"
+#include "jobs/ladder.h"
 #include "jobs/ts_plan.h"
 
 namespace torvane {
@@ -51,6 +52,23 @@ std::optional<RunStep> FfmpegStep(const Text& ffmpegFolder, const Text& command)
 std::optional<Text> ComposeSegmentCommand(std::string_view tsPath, std::string_view outputFolder,
                                           std::string_view playlistName, std::string_view segmentLength,
                                           std::string_view videoName);
+
+// "2.切片" with 多码率输出: the TS's streams copied as the top rung (rungs.back()) and, from the same decoded picture,
+// each lower rung scaled, encoded with H.264 and AAC at its rates and a keyframe exactly where the TS has one, each
+// cut by its own segment muxer into <folder>\<rung>\<playlist>.m3u8 and <folder>\<rung>\<video>%03d.ts. Every
+// muxer cuts at the first keyframe past the same times, so segment N starts at the same time in every rung. Empty
+// when refused or without rungs.
+std::optional<Text> ComposeLadderSegmentCommand(std::string_view tsPath, std::string_view outputFolder,
+                                                std::string_view playlistName, std::string_view segmentLength,
+                                                std::string_view videoName, const std::vector<Rung>& rungs);
+
+// A video of the batch in one pass with 多码率输出: the top rung as the plan makes it (copied, or converted and
+// tone-mapped once, its picture then split for the lower rungs), the lower rungs as above, with the converted top
+// rung's keyframe times when it is converted. Empty when refused, without rungs or without a picture.
+std::optional<Text> ComposeLadderOnePassCommand(std::string_view mp4Path, std::string_view outputFolder,
+                                                std::string_view playlistName, std::string_view segmentLength,
+                                                std::string_view videoName, const TsPlan& plan,
+                                                const std::vector<Rung>& rungs);
 
 // Whether cmd.exe, reading `line` as typed, would replace some part of it: a %NAME% whose NAME (up to a ':' of
 // the substring and replace forms) is a defined variable. cmd does this even inside quotes, so quoting cannot

@@ -3,10 +3,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "common/ui.h"
 #include "jobs/ffmpeg_advice.h"
+#include "jobs/ladder.h"
+#include "jobs/selection.h"
 #include "jobs/publish.h"
 #include "jobs/segment_report.h"
 #include "jobs/ts_path.h"
@@ -16,6 +19,8 @@ namespace torvane {
 namespace {
 
 constexpr DWORD kPlaylistReadLimit = 16 * 1024 * 1024;
+// A segment's sound may first come after a whole keyframe of the picture, a few hundred KB at 4K.
+constexpr DWORD kCodecReadLimit = 4 * 1024 * 1024;
 
 // A file's size; false for a folder or nothing.
 bool FileSize(const Text& path, unsigned long long& size) {
@@ -70,6 +75,22 @@ void ForEachSegment(const Text& folder, const Text& videoName, Each each) {
 
 void Delete(const Text& path) { DeleteFileW(WidePath(path).c_str()); }
 
+// The folders in `folder` that a rung would have: digits and "p".
+TextList RungFolders(const Text& folder) {
+    TextList names;
+    WIN32_FIND_DATAW data;
+    HANDLE found = FindFirstFileW(WidePath(Join({folder, "\\*p"})).c_str(), &data);
+    if (found == INVALID_HANDLE_VALUE) return names;
+    do {
+        Text name = Utf8(data.cFileName);
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+            IsRungName(name))
+            names.push_back(name);
+    } while (FindNextFileW(found, &data));
+    FindClose(found);
+    return names;
+}
+
 FILETIME AsFileTime(uint64_t time) {
     FILETIME t;
     t.dwLowDateTime = static_cast<DWORD>(time);
@@ -115,6 +136,99 @@ void JudgeTs(const JobOutputs& outputs, const RunTimes& times, JobVerdict& verdi
     }
 }
 
+// Writes a whole file beside `path` and puts it in place: a reader never sees half of it.
+bool WriteWhole(const Text& path, std::string_view bytes) {
+    Text temporary = Join({path, ".tmp"});
+    HANDLE file = CreateFileW(WidePath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+              written == bytes.size() && FlushFileBuffers(file);
+    CloseHandle(file);
+    if (ok && PutInPlace(temporary, path)) return true;
+    Delete(temporary);
+    return false;
+}
+
+// The first bytes of a file, enough for its stream descriptions.
+Text FileStart(const Text& path, DWORD limit) {
+    HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "";
+    Text bytes(limit, '\0');
+    DWORD got = 0;
+    if (!ReadFile(file, bytes.data(), limit, &got, nullptr)) got = 0;
+    CloseHandle(file);
+    bytes.resize(got);
+    return bytes;
+}
+
+Text PlaylistFileOf(const JobOutputs& outputs) { return outputs.playlistPath.substr(FileNameStart(outputs.playlistPath)); }
+
+Text RungFolder(const JobOutputs& outputs, const RungFiles& rung) { return Join({outputs.folder, "\\", rung.name}); }
+
+// Every rung must be whole and cover the video, as one playlist must; then each is marked as a whole video and the
+// master playlist, which lists them lowest first with what was measured of them, is written last.
+void JudgeLadder(const JobOutputs& outputs, const RunTimes& times, JobVerdict& verdict) {
+    Text playlistFile = PlaylistFileOf(outputs);
+    std::vector<MadeRung> made;
+    std::vector<SegmentSize> all;
+    uint64_t total = 0, largest = 0;
+    TextList rates;
+    for (const RungFiles& rung : outputs.rungs) {
+        Text folder = RungFolder(outputs, rung);
+        Text path = Join({folder, "\\", playlistFile});
+        Text playlist = ReadSmallFile(path);
+        if (!PlaylistComplete(playlist)) {
+            verdict.phase = RunPhase::Failed;
+            verdict.notes.push_back(ToUtf16(Join({OwnUtf8("切片不完整：缺少 "), rung.name, "\\", playlistFile}), CP_UTF8));
+            return;
+        }
+        std::vector<PlaylistEntry> entries = ReadPlaylist(playlist);
+        MadeRung m{Join({rung.name, "/", playlistFile}), rung.width, rung.height, rung.fps, "", {}};
+        uint64_t bytes = 0;
+        for (const PlaylistEntry& entry : entries) {
+            unsigned long long size = 0;
+            if (!FileSize(SegmentPath(folder, entry.uri), size) || size == 0) {
+                verdict.phase = RunPhase::Failed;
+                verdict.notes.push_back(ToUtf16(Join({OwnUtf8("切片不完整：缺少 "), rung.name, "\\", entry.uri}), CP_UTF8));
+                return;
+            }
+            m.segments.push_back({size, entry.seconds});
+            bytes += size;
+            largest = std::max<uint64_t>(largest, size);
+        }
+        if (auto line = IncompleteInputLine(PlaylistHundredths(entries), outputs.mp4Duration ? outputs.mp4Duration
+                                                                                              : times.duration)) {
+            verdict.phase = RunPhase::Failed;
+            verdict.notes.push_back(ToUtf16(Join({rung.name, OwnUtf8("："), Recode(*line, CP_ACP, CP_UTF8)}), CP_UTF8));
+            return;
+        }
+        if (!entries.empty()) m.codecs = SegmentCodecs(FileStart(SegmentPath(folder, entries[0].uri), kCodecReadLimit));
+        Text vod = AsVodPlaylist(playlist);
+        if (vod != playlist) WriteWhole(path, vod);
+        double seconds = PlaylistHundredths(entries) / 100.0;
+        int kbps = seconds > 0 ? static_cast<int>(static_cast<double>(bytes) * 8 / seconds / 1000 + 0.5) : 0;
+        char rate[48];
+        std::snprintf(rate, sizeof rate, " %.1f Mb/s", kbps / 1000.0);
+        rates.push_back(Join({rung.name, rate}));
+        all.insert(all.end(), m.segments.begin(), m.segments.end());
+        total += bytes;
+        made.push_back(std::move(m));
+    }
+    if (!WriteWhole(outputs.playlistPath, MasterPlaylist(made))) {
+        verdict.phase = RunPhase::Failed;
+        verdict.notes.push_back(ToUtf16(Join({OwnUtf8("无法写入主播放列表 "), outputs.playlistPath}), CP_UTF8));
+        return;
+    }
+    verdict.notes.push_back(ToUtf16(SegmentSummary(all.size(), total, largest), CP_ACP));
+    verdict.notes.push_back(ToUtf16(Join({OwnUtf8("各路码率："), JoinWith(rates, OwnUtf8("、"))}), CP_UTF8));
+    long long interval = std::atoll(outputs.interval.c_str());
+    verdict.notice = OversizeNotice(all, interval);
+    if (!verdict.notice) verdict.notice = SparseKeyframeNotice(all, interval);
+}
+
 // The segments the playlist lists must all be there, and together last as long as the TS.
 void JudgeSegments(const JobOutputs& outputs, const RunTimes& times, JobVerdict& verdict) {
     Text playlist = ReadSmallFile(outputs.playlistPath);
@@ -152,16 +266,36 @@ void JudgeSegments(const JobOutputs& outputs, const RunTimes& times, JobVerdict&
 
 }  // namespace
 
+bool IsLadderPlaylist(const Text& folder, const Text& playlistFile) {
+    return IsMasterPlaylist(ReadSmallFile(Join({folder, "\\", playlistFile})));
+}
+
 TextList OldSegmentOutputs(const Text& folder, const Text& playlistFile, const Text& videoName) {
     TextList names;
     unsigned long long size = 0;
     if (FileSize(Join({folder, "\\", playlistFile}), size)) names.push_back(playlistFile);
     ForEachSegment(folder, videoName, [&](const Text& name, const FILETIME&) { names.push_back(name); });
+    for (const Text& rung : RungFolders(folder)) {
+        Text sub = Join({folder, "\\", rung});
+        if (FileSize(Join({sub, "\\", playlistFile}), size)) names.push_back(Join({rung, "\\", playlistFile}));
+        ForEachSegment(sub, videoName, [&](const Text& name, const FILETIME&) { names.push_back(Join({rung, "\\", name})); });
+    }
     return names;
 }
 
 std::optional<std::vector<uint64_t>> CompleteSegments(const Text& folder, const Text& playlistFile) {
     Text playlist = ReadSmallFile(Join({folder, "\\", playlistFile}));
+    if (IsMasterPlaylist(playlist)) {
+        std::vector<uint64_t> sizes;
+        for (const PlaylistEntry& rung : ReadPlaylist(playlist)) {
+            size_t slash = rung.uri.rfind('/');
+            if (slash == Text::npos || !IsRungName(rung.uri.substr(0, slash))) return std::nullopt;
+            auto more = CompleteSegments(Join({folder, "\\", rung.uri.substr(0, slash)}), rung.uri.substr(slash + 1));
+            if (!more) return std::nullopt;
+            sizes.insert(sizes.end(), more->begin(), more->end());
+        }
+        return sizes;
+    }
     if (!PlaylistComplete(playlist)) return std::nullopt;
     std::vector<uint64_t> sizes;
     for (const PlaylistEntry& entry : ReadPlaylist(playlist)) {
@@ -182,6 +316,8 @@ JobVerdict JudgeJob(const Job& job, const RunOutcome& outcome, const RunTimes& t
         verdict.exitCode = *outcome.exitCode;
     } else if (outputs.kind == JobOutputs::Kind::Ts) {
         JudgeTs(outputs, times, verdict);
+    } else if (outputs.kind == JobOutputs::Kind::Segments && !outputs.rungs.empty()) {
+        JudgeLadder(outputs, times, verdict);
     } else if (outputs.kind == JobOutputs::Kind::Segments) {
         JudgeSegments(outputs, times, verdict);
     }
@@ -206,10 +342,35 @@ void RemovePartialOutputs(const JobOutputs& outputs) {
     Delete(outputs.playlistPath);
     Delete(Join({outputs.playlistPath, ".tmp"}));
     FILETIME started = AsFileTime(outputs.started);
-    ForEachSegment(outputs.folder, outputs.videoName, [&](const Text& name, const FILETIME& written) {
-        if (CompareFileTime(&written, &started) < 0) return;  // an earlier run's
-        Delete(Join({outputs.folder, "\\", name}));
-    });
+    auto removeSegments = [&](const Text& folder) {
+        ForEachSegment(folder, outputs.videoName, [&](const Text& name, const FILETIME& written) {
+            if (CompareFileTime(&written, &started) < 0) return;  // an earlier run's
+            Delete(Join({folder, "\\", name}));
+        });
+    };
+    removeSegments(outputs.folder);
+    Text playlistFile = PlaylistFileOf(outputs);
+    for (const RungFiles& rung : outputs.rungs) {
+        Text folder = RungFolder(outputs, rung);
+        Delete(Join({folder, "\\", playlistFile}));
+        Delete(Join({folder, "\\", playlistFile, ".tmp"}));
+        removeSegments(folder);
+        RemoveDirectoryW(WidePath(folder).c_str());  // only when nothing else is in it
+    }
+}
+
+std::vector<RungFiles> RungsOnDisk(const Text& folder) {
+    std::vector<RungFiles> rungs;
+    for (const Text& name : RungFolders(folder)) rungs.push_back({name, 0, 0, ""});
+    return rungs;
+}
+
+std::optional<Text> MakeRungFolders(const Text& folder, const std::vector<RungFiles>& rungs) {
+    for (const RungFiles& rung : rungs) {
+        Text path = Join({folder, "\\", rung.name});
+        if (!CreateDirectoryW(WidePath(path).c_str(), nullptr) && !IsFolder(path)) return path;
+    }
+    return std::nullopt;
 }
 
 void RemoveStaleOutputs(const JobOutputs& outputs) {

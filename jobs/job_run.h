@@ -38,9 +38,19 @@ JobVerdict JudgeJob(const Job& job, const RunOutcome& outcome, const RunTimes& t
 // is there and not empty; none otherwise.
 std::optional<std::vector<uint64_t>> CompleteSegments(const Text& folder, const Text& playlistFile);
 
+// Whether the playlist in `folder` is a master playlist, whose rungs are in folders beside it.
+bool IsLadderPlaylist(const Text& folder, const Text& playlistFile);
+
 // The names of an earlier segmentation's files in `folder`: the playlist file and every videoName + 3 digits +
 // ".ts" (the extension in any letter case).
 TextList OldSegmentOutputs(const Text& folder, const Text& playlistFile, const Text& videoName);
+
+// The rungs whose folders are in `folder` (a cut-off run's, whose ladder is not remembered): their names alone.
+std::vector<RungFiles> RungsOnDisk(const Text& folder);
+
+// Makes the folder of each rung in `folder` (one that is there already stays as it is); the first that could not be
+// made, none when all are there.
+std::optional<Text> MakeRungFolders(const Text& folder, const std::vector<RungFiles>& rungs);
 
 // Removes what a run was writing: the TS's temporary file; or the playlist, its .tmp and the segments written
 // since the run began. Nothing else is touched: a whole TS of an earlier run stays until a new one replaces it.

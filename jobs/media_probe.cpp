@@ -140,6 +140,10 @@ VideoStream ReadVideo(const Stream& s, const std::vector<std::string_view>& fiel
             ReadColours(fields[i], v);
         }
     }
+    for (std::string_view f : fields) {
+        if (EndsWith(f, " kb/s")) v.kbps = std::atoi(Text(f).c_str());
+        if (EndsWith(f, " fps")) v.fps = Text(f.substr(0, f.size() - 4));
+    }
     if (s.matrixRotation)
         v.rotation = *s.matrixRotation;
     else if (s.rotateTag)
@@ -150,9 +154,10 @@ VideoStream ReadVideo(const Stream& s, const std::vector<std::string_view>& fiel
 AudioStream ReadAudio(const Stream& s, const std::vector<std::string_view>& fields) {
     AudioStream a;
     a.index = s.index;
-    Text profile;
-    ReadCodec(fields[0], a.codec, profile);
+    ReadCodec(fields[0], a.codec, a.profile);
     for (size_t i = 1; i < fields.size() && a.channels == 0; ++i) a.channels = ChannelCount(fields[i]);
+    for (std::string_view f : fields)
+        if (EndsWith(f, " kb/s")) a.kbps = std::atoi(Text(f).c_str());
     return a;
 }
 
@@ -217,7 +222,11 @@ MediaInfo ParseProbe(std::string_view output) {
         }
         if (!inInput) continue;
         if (StartsWith(line, "Duration:")) {
-            if (!durationSeen) media.duration = ParseFfmpegTime(Trim(line.substr(9)));
+            if (!durationSeen) {
+                media.duration = ParseFfmpegTime(Trim(line.substr(9)));
+                size_t rate = line.find("bitrate: ");
+                if (rate != std::string_view::npos) media.kbps = std::atoi(Text(line.substr(rate + 9)).c_str());
+            }
             durationSeen = true;
         } else if (StartsWith(line, "Stream #0:")) {
             if (auto s = ReadStreamLine(line)) streams.push_back(*s);

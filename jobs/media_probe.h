@@ -23,6 +23,8 @@ struct VideoStream {
     // arib-std-b67, progressive)"; one name stands for all three when they are the same, "yuv420p(tv, bt709)");
     // empty when the file does not say.
     Text matrix, primaries, transfer;
+    int kbps = 0;       // its own bitrate ("7985 kb/s"); 0 when ffmpeg names none, as for a TS
+    Text fps;           // its frame rate as ffmpeg prints it ("29.97", "30", "25"); empty when none
 };
 
 // High dynamic range by the transfer: HLG ("arib-std-b67", what iPhones record) or PQ ("smpte2084", HDR10).
@@ -34,12 +36,15 @@ struct AudioStream {
     int index = 0;
     Text codec;         // "aac", "ac3", "opus"
     int channels = 0;   // 0 when the layout is not one ffmpeg names
+    Text profile;       // "LC", "HE-AAC"; empty when ffmpeg names none
+    int kbps = 0;       // its own bitrate; 0 when ffmpeg names none
 };
 
 struct MediaInfo {
     std::optional<long long> duration;  // hundredths of a second; none for "Duration: N/A" or no Duration
     std::optional<VideoStream> video;   // the first video stream that is not a still picture
     std::optional<AudioStream> audio;   // the first audio stream
+    int kbps = 0;                       // the whole file's bitrate ("bitrate: 8124 kb/s"); 0 for N/A
     int streams = 0;                    // every stream of the input, these two included
     Text errorLine;                     // ffmpeg's last line that is not part of its description of the input
 };

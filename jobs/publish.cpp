@@ -98,13 +98,16 @@ Text GlobLiteral(std::string_view name) {
 }
 
 std::optional<std::vector<RunStep>> PublishSteps(const Text& git, const Text& prompt, const Text& playlistFile,
-                                                 const Text& videoName) {
+                                                 const Text& videoName, bool ladder) {
     auto playlist = CommandArgument({{GlobLiteral(playlistFile), true}});
-    auto segments = CommandArgument({{GlobLiteral(videoName), true}, {"[0-9][0-9][0-9].ts", false}});
+    // With rungs, the segments are in the rungs' folders (a folder is digits and "p"; * stays within a name).
+    std::string_view beside = ladder ? ":(glob)[0-9]*p/" : "";
+    auto segments = CommandArgument({{beside, false}, {GlobLiteral(videoName), true}, {"[0-9][0-9][0-9].ts", false}});
+    auto rungPlaylists = CommandArgument({{beside, false}, {GlobLiteral(playlistFile), true}});
     // Counted as the user's, so that its blank always has the message quoted.
     auto message = CommandArgument({{u8"发布 ", true}, {videoName, true}});
-    if (!playlist || !segments || !message) return std::nullopt;
-    Text paths = Join({" -- ", *playlist, " ", *segments});
+    if (!playlist || !segments || !rungPlaylists || !message) return std::nullopt;
+    Text paths = Join({" -- ", *playlist, ladder ? Join({" ", *rungPlaylists}) : Text(), " ", *segments});
     // Names as they are, not octal escapes, in what git prints.
     const Text config = "-c core.quotepath=false ";
     auto step = [&](Text arguments) {

@@ -45,10 +45,12 @@ Text GlobLiteral(std::string_view name);
 // The steps of a publication, run in the output folder with git at `git`: stage exactly the playlist and the
 // video's segments (their deletions included, and also when an ignore file names them); see whether that
 // changed anything; commit it as "发布 <video>" if it did, with those files alone; push the branch to origin.
-// The segments are named by a pattern, never one by one. `prompt` is the folder as the box shows it before each
-// step. None when a name cannot be put into a command line.
+// The segments are named by a pattern, never one by one. `ladder`: the playlist is a master playlist, and the
+// rungs' playlists and segments in their folders (digits and "p") are staged with it instead of segments beside
+// it. `prompt` is the folder as the box shows it before each step. None when a name cannot be put into a command
+// line.
 std::optional<std::vector<RunStep>> PublishSteps(const Text& git, const Text& prompt, const Text& playlistFile,
-                                                 const Text& videoName);
+                                                 const Text& videoName, bool ladder = false);
 
 // What the segments' sizes mean for a publication: GitHub refuses a file over 100 MB; the CDN serves none over
 // 20 MB, which the user may still want to publish.

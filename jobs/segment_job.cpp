@@ -34,4 +34,10 @@ Job SegmentJob(Text command, const SegmentBoxes& boxes) {
     return job;
 }
 
+std::vector<RungFiles> RungFilesOf(const std::vector<Rung>& rungs, const Text& fps) {
+    std::vector<RungFiles> files;
+    for (const Rung& r : rungs) files.push_back({r.name, r.width, r.height, fps});
+    return files;
+}
+
 }  // namespace torvane

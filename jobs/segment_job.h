@@ -3,6 +3,7 @@
 
 #include "common/text.h"
 #include "jobs/job.h"
+#include "jobs/ladder.h"
 
 namespace torvane {
 
@@ -17,5 +18,8 @@ TextList SegmentNotices(const SegmentBoxes& boxes);
 
 // The job that runs `command` in the ffmpeg folder, writing the playlist and segments of `boxes`.
 Job SegmentJob(Text command, const SegmentBoxes& boxes);
+
+// The files of each rung of a ladder whose pictures run at `fps` (as ffmpeg prints it), lowest first.
+std::vector<RungFiles> RungFilesOf(const std::vector<Rung>& rungs, const Text& fps);
 
 }  // namespace torvane

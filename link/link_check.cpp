@@ -7,6 +7,7 @@
 
 #include "common/messages.h"
 #include "common/ui.h"
+#include "jobs/ladder.h"
 #include "jobs/segment_report.h"
 #include "link/cdn_link.h"
 
@@ -156,18 +157,41 @@ void Check(std::shared_ptr<LinkCheck::State> state, Text url) {
     if (list.answer != Answer::Ok) {
         failed(list, url.substr(url.rfind('/') + 1));
     } else {
-        std::vector<PlaylistEntry> entries = ReadPlaylist(list.body);
-        int total = static_cast<int>(entries.size());
-        if (!Post(*state, WM_APP_CHECK_PROGRESS, 0, total)) return;
+        // A master playlist: every rung's playlist answers, and then its segments are asked for as one playlist's.
+        struct Segment {
+            Text url, name;
+        };
+        std::vector<Segment> segments;
+        bool answered = true;
+        for (const PlaylistEntry& entry : ReadPlaylist(list.body)) {
+            Text entryUrl = ResolveUri(url, entry.uri);
+            if (!IsMasterPlaylist(list.body)) {
+                segments.push_back({entryUrl, entry.uri});
+                continue;
+            }
+            Response rung = Ask(*state, session.get(), entryUrl, L"GET", nullptr, true);
+            if (rung.answer == Answer::Cancelled) return;
+            if (rung.answer != Answer::Ok) {
+                failed(rung, entry.uri);
+                answered = false;
+                break;
+            }
+            Text folder = entry.uri.substr(0, entry.uri.rfind('/') + 1);
+            for (const PlaylistEntry& s : ReadPlaylist(rung.body))
+                segments.push_back({ResolveUri(entryUrl, s.uri), folder + s.uri});
+        }
+        int total = answered ? static_cast<int>(segments.size()) : 0;
+        if (answered && !Post(*state, WM_APP_CHECK_PROGRESS, 0, total)) return;
         int done = 0;
-        for (const PlaylistEntry& entry : entries) {
-            Text segment = ResolveUri(url, entry.uri);
+        for (const Segment& entry : segments) {
+            if (!answered) break;
+            Text segment = entry.url;
             Response r = Ask(*state, session.get(), segment, L"HEAD", nullptr, false);
             if (r.answer == Answer::Refused)
                 r = Ask(*state, session.get(), segment, L"GET", L"Range: bytes=0-0", false);
             if (r.answer == Answer::Cancelled) return;
             if (r.answer != Answer::Ok) {
-                failed(r, entry.uri);
+                failed(r, entry.name);
                 auto parts = SplitUrl(segment);
                 if (r.answer == Answer::NoConnection && parts) result.host = parts->host;
                 break;
@@ -175,7 +199,7 @@ void Check(std::shared_ptr<LinkCheck::State> state, Text url) {
             ++done;
             if (!Post(*state, WM_APP_CHECK_PROGRESS, static_cast<WPARAM>(done), total)) return;
         }
-        if (done == total) result.segments = total;
+        if (answered && done == total) result.segments = total;
     }
     {
         std::lock_guard<std::mutex> hold(state->lock);

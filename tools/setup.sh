@@ -78,6 +78,19 @@ make_fixtures() {
     ffmpeg -v error -y -f lavfi -i testsrc=duration=20:size=320x240:rate=25 -f lavfi -i sine=frequency=440:duration=20 \
       -c:v libx264 -g 50 -keyint_min 50 -sc_threshold 0 -pix_fmt yuv420p -c:a aac -b:a 64k -shortest "$dir/clip.mp4"
   fi
+  # What a phone records for 多码率输出: 1080p at 30 frames and about 8 Mb/s, its keyframes 1.1 to 1.9 s apart
+  # (every rung must cut where they are), and HEVC at 720p, which "1.TS" converts before the ladder is made.
+  if [ ! -f "$dir/phone1080.mp4" ]; then
+    ffmpeg -v error -y -f lavfi -i testsrc2=duration=12:size=1920x1080:rate=30 \
+      -f lavfi -i sine=frequency=440:duration=12 -c:v libx264 -preset veryfast -b:v 8M -maxrate 9M -bufsize 16M \
+      -g 90 -sc_threshold 0 -force_key_frames 0,1.2,2.9,4.1,5.5,7.4,8.6,10.1,11.3 -pix_fmt yuv420p \
+      -c:a aac -b:a 128k -shortest "$dir/phone1080.mp4"
+  fi
+  if [ ! -f "$dir/hevc720.mp4" ]; then
+    ffmpeg -v error -y -f lavfi -i testsrc2=duration=8:size=1280x720:rate=30 -f lavfi -i sine=frequency=440:duration=8 \
+      -c:v libx265 -preset ultrafast -tag:v hvc1 -x265-params log-level=error -b:v 4M -pix_fmt yuv420p \
+      -c:a aac -b:a 128k -shortest "$dir/hevc720.mp4"
+  fi
   make_media_fixtures "$dir"
 }
 

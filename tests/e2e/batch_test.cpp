@@ -355,3 +355,45 @@ TEST(Batch, OversizeSegmentsAreNotedInTheRow) {
     EXPECT_EQ(torvane::SegmentsCell(q->rows()[0]),
               u8"1 个，最大 21.0 MB（超过 20 MB，jsDelivr 不分发，请缩短切片间隔或转码）");
 }
+
+// 多码率输出 in the batch: each video's ladder in one pass (a copied 1080p video, a converted HEVC one whose rungs
+// are split from its converted picture, a tone-mapped HLG one alone on its ladder), each row's master playlist
+// where its playlist would be. check_LadderJourney.sh checks and plays them.
+TEST(LadderJourney, ABatchMakesALadderForEachVideo) {
+    if (Paths().realFfmpegFolder.empty() || !PathExists(Paths().realFfmpegFolder + "\\ffmpeg.exe"))
+        GTEST_SKIP() << "no Windows ffmpeg in the build's cache";
+    std::string source = FreshFolder("ladder-batch-source"), out = FreshFolder("ladder-batch-out");
+    for (const char* kind : {"phone1080", "hevc720", "hlg"})
+        CopyFileTo(Paths().fixtures + "\\" + kind + ".mp4", source + "\\" + kind + ".mp4");
+    Torvane app("app-ladder-batch", "[PEIZHI]\r\n多码率=1\r\n");
+    app.Start();
+    app.SetText(MainPart::程序目录, Paths().realFfmpegFolder);
+    app.SetText(MainPart::保存目录, out);
+    app.SetText(MainPart::切片时间, "4");
+    DropFiles(app.pid(), ScreenCenter(app.Part(MainPart::运行命令框)), {source});
+    HWND batch = app.WaitWindow(torvane::kBatchWindowClass, nullptr);
+    ASSERT_NE(batch, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return AllLookedAt(app, 3); }, 60000)) << ReadFileBytes(app.folder() + "\\batch.queue");
+    Click(BatchPartOf(batch, BatchPart::开始));
+    HWND question = app.WaitWindow("#32770", "Torvane", 20000);
+    ASSERT_NE(question, nullptr);
+    PostMessageA(GetDlgItem(question, IDYES), BM_CLICK, 0, 0);
+    EXPECT_EQ(app.TakeBox("信息：", 300000), std::optional<std::string>("批量完成：成功 3 个，失败 0 个，跳过 0 个"));
+    struct Row {
+        const char* kind;
+        std::vector<const char*> rungs;
+    } rows[] = {{"phone1080", {"234p", "432p", "720p", "1080p"}}, {"hevc720", {"234p", "432p", "720p"}}, {"hlg", {"240p"}}};
+    for (const Row& r : rows) {
+        std::string folder = out + "\\" + r.kind;
+        EXPECT_NE(ReadFileBytes(folder + "\\playlist.m3u8").find("#EXT-X-STREAM-INF:"), std::string::npos) << r.kind;
+        for (const char* rung : r.rungs)
+            EXPECT_TRUE(PathExists(folder + "\\" + rung + "\\" + r.kind + "000.ts")) << r.kind << " " << rung;
+        EXPECT_FALSE(PathExists(folder + "\\" + r.kind + "000.ts")) << r.kind;
+    }
+    // The row's segments count every rung's.
+    auto q = Queue(app);
+    ASSERT_TRUE(q);
+    EXPECT_NE(torvane::SegmentsCell(q->rows()[0]).find(u8"个"), std::string::npos);
+    app.Close();
+    EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+}

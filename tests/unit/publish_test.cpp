@@ -107,6 +107,10 @@ TEST(PublishSteps, StageCommitWhenChangedPush) {
     // Names cmd.exe would treat specially are quoted, as in the jobs.
     EXPECT_EQ((*PublishSteps("git.exe", "D:\\r", "p&q.m3u8", "v"))[0].arguments,
               "-c core.quotepath=false add -A -f -- \"p&q.m3u8\" v[0-9][0-9][0-9].ts");
+    // A master playlist: the rungs' playlists and segments in their folders, deletions of an old rung included.
+    EXPECT_EQ((*PublishSteps("git.exe", "D:\\r", "playlist.m3u8", u8"视频 [1]", true))[0].arguments,
+              u8"-c core.quotepath=false add -A -f -- playlist.m3u8 :(glob)[0-9]*p/playlist.m3u8 "
+              u8"\":(glob)[0-9]*p/视频 [[]1][0-9][0-9][0-9].ts\"");
 }
 
 TEST(PublishAdvice, TheUsualCauses) {

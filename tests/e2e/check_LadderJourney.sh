@@ -1,0 +1,30 @@
+#!/bin/bash
+# Checks what the ladder journey made: each master playlist against its files (check_ladder.mjs), then plays it in
+# hls.js to the end; the phone video also with the link falling from fast to slow half way.
+set -uo pipefail
+root=$1 fixtures=$2
+here=$(cd "$(dirname "$0")" && pwd)
+export TORVANE_NODE_MODULES=${TORVANE_NODE_MODULES:?the npm packages for the browser check}
+fail=0
+for row in "phone1080 4" "hevc720 3" "clip 1"; do
+  kind=${row% *} rungs=${row#* }
+  out="$root/ladder-out-$kind"
+  echo "$out"
+  want=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$fixtures/$kind.mp4")
+  node "$here/check_ladder.mjs" "$out" playlist.m3u8 "$kind" "$fixtures/$kind.mp4" "$rungs" || { fail=1; continue; }
+  node "$here/play_ladder.mjs" "$out" playlist.m3u8 "$want" "$rungs" || fail=1
+done
+echo "$root/ladder-out-phone1080: the link falls from 40 to 1 Mb/s half way"
+want=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$fixtures/phone1080.mp4")
+node "$here/play_ladder.mjs" "$root/ladder-out-phone1080" playlist.m3u8 "$want" 4 --link 40000:20 \
+  --drop-at-half 1000 || fail=1
+# The batch's, cut in one pass each.
+for row in "phone1080 4" "hevc720 3" "hlg 1"; do
+  kind=${row% *} rungs=${row#* }
+  out="$root/ladder-batch-out/$kind"
+  echo "$out"
+  want=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$fixtures/$kind.mp4")
+  node "$here/check_ladder.mjs" "$out" playlist.m3u8 "$kind" "$fixtures/$kind.mp4" "$rungs" || { fail=1; continue; }
+  node "$here/play_ladder.mjs" "$out" playlist.m3u8 "$want" "$rungs" || fail=1
+done
+exit $fail
