@@ -145,7 +145,8 @@ TEST(Convenience, TheBoxesAreRememberedBetweenStarts) {
         ini = ReadFileBytes(app.folder() + "\\pz.ini");
     }
     EXPECT_EQ(ini, "[其他]\r\nk=v\r\n[PEIZHI]\r\n程序目录=" + fake + "\r\n保存目录=D:\\输出 hls\r\n切片间隔=6\r\n"
-                   "m3u8名称=index\r\n视频目录所在=" + Paths().root + "\\remember 视频\r\n总是转码=0\r\n");
+                   "m3u8名称=index\r\n视频目录所在=" + Paths().root + "\\remember 视频\r\n总是转码=0\r\n"
+                   "多码率=1\r\n");
     Torvane again("remember-again", ini);
     again.Start();
     EXPECT_EQ(again.Text(MainPart::程序目录), fake);

@@ -155,3 +155,24 @@ TEST(LadderJourney, TheMenuItemTurnsItOffAndTheOldRungsAreCleared) {
     EXPECT_EQ(again.WaitExit(), std::optional<DWORD>(0));
     EXPECT_NE(ReadFileBytes(again.folder() + "\\pz.ini").find("\r\n多码率=1\r\n"), std::string::npos);
 }
+
+// 停止 in the middle of a ladder: what the run wrote goes from every rung, the master never appears, and the
+// rungs' folders, empty, go too.
+TEST(LadderJourney, StoppingRemovesEveryRungsFiles) {
+    if (!HaveRealFfmpeg()) GTEST_SKIP() << "no Windows ffmpeg in the build's cache";
+    Torvane app("app-ladder-stop", LadderOnIni());
+    app.Start();
+    MakeTs(app, "phone1080", false);
+    std::string out = FreshFolder("ladder-stop-out");
+    app.SetText(MainPart::保存目录, out);
+    app.SetText(MainPart::切片时间, "4");
+    app.PressForRun(MainPart::生成切片);
+    ASSERT_TRUE(WaitFor([&] { return PathExists(out + "\\234p\\phone1080000.ts"); }, 60000)) << app.Describe();
+    app.Press(MainPart::停止);
+    EXPECT_EQ(app.WaitRunEnded(60000), "运行框（已停止）") << app.Text(MainPart::运行命令框);
+    for (const char* rung : {"234p", "432p", "720p", "1080p"})
+        EXPECT_FALSE(PathExists(out + "\\" + rung)) << rung;
+    EXPECT_FALSE(PathExists(out + "\\playlist.m3u8"));
+    app.Close();
+    EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+}

@@ -207,6 +207,19 @@ TEST(LinkWindow, TheCheckAsksForThePlaylistAndEverySegment) {
         WriteFileBytes(folder + "\\videos\\hls\\clip00" + std::to_string(i) + ".ts", "segment");
     }
     WriteFileBytes(folder + "\\videos\\hls\\playlist.m3u8", list + "#EXT-X-ENDLIST\r\n");
+    // And a master playlist of two rungs (多码率输出), two segments each.
+    std::string ladder = folder + "\\videos\\ladder";
+    CreateDirectoryA(ladder.c_str(), nullptr);
+    std::string master = "#EXTM3U\n#EXT-X-INDEPENDENT-SEGMENTS\n";
+    for (const char* rung : {"234p", "1080p"}) {
+        CreateDirectoryA((ladder + "\\" + rung).c_str(), nullptr);
+        master += std::string("#EXT-X-STREAM-INF:BANDWIDTH=300000\n") + rung + "/playlist.m3u8\n";
+        WriteFileBytes(ladder + "\\" + rung + "\\playlist.m3u8",
+                       "#EXTM3U\n#EXTINF:4.0,\nclip000.ts\n#EXTINF:4.0,\nclip001.ts\n#EXT-X-ENDLIST\n");
+        for (const char* segment : {"clip000.ts", "clip001.ts"})
+            WriteFileBytes(ladder + "\\" + rung + "\\" + segment, "segment");
+    }
+    WriteFileBytes(ladder + "\\playlist.m3u8", master);
     std::string cdn = Paths().root + "\\cdn";
     auto reset = [&] {
         DeleteFileA((cdn + "\\hidden.txt").c_str());
@@ -230,6 +243,11 @@ TEST(LinkWindow, TheCheckAsksForThePlaylistAndEverySegment) {
         {"a segment missing", [&] { WriteFileBytes(cdn + "\\hidden.txt", "alice/videos/hls/clip001.ts\n"); },
          CdnBase(), "hls", "无法访问：clip001.ts（HTTP 404）"},
         {"no playlist", [] {}, CdnBase(), "nothing", "无法访问：playlist.m3u8（HTTP 404）"},
+        {"every rung's segments", [] {}, CdnBase(), "ladder", "链接可用：播放列表和 4 个切片均可访问"},
+        {"a rung's segment missing", [&] { WriteFileBytes(cdn + "\\hidden.txt", "alice/videos/ladder/1080p/clip001.ts\n"); },
+         CdnBase(), "ladder", "无法访问：1080p/clip001.ts（HTTP 404）"},
+        {"a rung's playlist missing", [&] { WriteFileBytes(cdn + "\\hidden.txt", "alice/videos/ladder/234p/playlist.m3u8\n"); },
+         CdnBase(), "ladder", "无法访问：234p/playlist.m3u8（HTTP 404）"},
         {"no CDN", [] {}, "http://127.0.0.1:1", "hls", "无法连接：127.0.0.1"},
     };
     for (const Case& c : cases) {

@@ -155,11 +155,12 @@ TEST(Settings, RemembersTheFfmpegFolder) {
         {"emptied", "[PEIZHI]\r\n程序目录=C:\\ffmpeg\r\n", "C:\\ffmpeg", "", SavedIni("")},
         {"others-kept", "[其他]\r\nk=v\r\n[PEIZHI]\r\n别的=1\r\n程序目录=D:\\视频 工具\r\n",
          "D:\\视频 工具", "E:\\ff",
+         // Not below [PEIZHI] at the start, so the tests' 多码率=0 is not there: the item is on, as by default.
          "[其他]\r\nk=v\r\n[PEIZHI]\r\n别的=1\r\n程序目录=E:\\ff\r\n保存目录=\r\n切片间隔=10\r\nm3u8名称=playlist\r\n"
-         "视频目录所在=\r\n总是转码=0\r\n"},
+         "视频目录所在=\r\n总是转码=0\r\n多码率=1\r\n"},
         {"no-key", "[PEIZHI]\r\n别的=1\r\n", "", std::nullopt,
-         "[PEIZHI]\r\n别的=1\r\n程序目录=\r\n保存目录=\r\n切片间隔=10\r\nm3u8名称=playlist\r\n视频目录所在=\r\n"
-         "总是转码=0\r\n"},
+         std::string("[PEIZHI]\r\n") + kLadderOffLine + "别的=1\r\n程序目录=\r\n保存目录=\r\n切片间隔=10\r\n"
+         "m3u8名称=playlist\r\n视频目录所在=\r\n总是转码=0\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
