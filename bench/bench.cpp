@@ -19,12 +19,17 @@
 //                    plainly one after another, each through cmd.exe as a user would paste it
 //   P9direct <ratio> the same queue / the 20 ffmpeg runs started directly, with no interpreter (the queue starts
 //                    ffmpeg so): what the queue adds to ffmpeg's own work
+//   P12 <ratio>      a 60-second 1080p30 phone video at about 8 Mb/s cut by "2.切片" with 多码率输出 (its default
+//                    切片时间), from the press to the run's end / the same command through cmd.exe drained plainly
+//   P12size <ratio>  the whole ladder's bytes / the top rung's; P12speed <×>: the clip's seconds / the plain run's
+//   P11 (prepares)   the same clip cut once with 多码率输出 and once without into C:\tt\bench-p11-ladder and
+//                    C:\tt\bench-p11-single, which tools/bench.sh plays in a browser on a slow and a fast link
 //   P10 <ms> <s>     a folder of 500 MP4s dropped: the p99 of the window's answer to WM_NULL probes while they are
 //                    looked at, and the seconds until all 500 are
 // A ratio's runs are pairs taken one after the other, so that both sides of a pair see the same machine.
 // Usage: torvane_bench <bare window program> <real ffmpeg folder> <fixtures folder> [figure ...]: with figures
 // named (P1, P7, P8, P9, P10), only those groups run (P1 stands for P1 to P4, P7 for P7 and its HDR lines). The
-// fixtures folder holds bench-hevc-60s.mp4, bench-hlg-60s.mp4, bench-copy.mp4 and clip.mp4.
+// fixtures folder holds bench-hevc-60s.mp4, bench-hlg-60s.mp4, bench-copy.mp4, bench-phone-60s.mp4 and clip.mp4.
 #include <windows.h>
 
 #include <algorithm>
@@ -330,6 +335,50 @@ double TwoSteps(const std::string& ffmpeg, const std::string& mp4) {
     return took;
 }
 
+// The clip made into its TS and cut by "2.切片" into `out` (which must be empty), with or without 多码率输出: from
+// the press of "2.切片" to the run's end. `command` gets what it ran.
+double CutThroughTorvane(const std::string& ffmpeg, const std::string& clip, const std::string& out, bool ladder,
+                         std::string& command) {
+    std::string folder = FreshFolder("bench-ladder-video");
+    CopyFileTo(clip, folder + "\\phone.mp4");
+    Torvane app("bench-ladder", std::string("[PEIZHI]\r\n多码率=") + (ladder ? "1" : "0") + "\r\n");
+    app.Start();
+    app.SetText(MainPart::程序目录, ffmpeg);
+    app.SetText(MainPart::保存目录, out);
+    app.OpenMp4(folder + "\\phone.mp4");
+    app.PressForRun(MainPart::生成TS);
+    app.WaitRunEnded(1200000);
+    Sleep(2000);
+    SetClipboardText("");
+    double start = Now();
+    app.PressForRun(MainPart::生成切片);
+    app.WaitRunEnded(1200000);
+    double took = Now() - start;
+    command = ClipboardText();
+    app.Close();
+    app.WaitExit();
+    return took;
+}
+
+// The bytes of the files in a folder and, with `deep`, its subfolders.
+unsigned long long FolderBytes(const std::string& folder, bool deep) {
+    unsigned long long total = 0;
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    do {
+        std::string name = data.cFileName;
+        if (name == "." || name == "..") continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (deep) total += FolderBytes(folder + "\\" + name, true);
+        } else {
+            total += (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        }
+    } while (FindNextFileA(h, &data));
+    FindClose(h);
+    return total;
+}
+
 bool Wanted(int argc, char** argv, const char* figure) {
     if (argc <= 4) return true;
     for (int i = 4; i < argc; ++i)
@@ -423,6 +472,34 @@ int main(int argc, char** argv) {
         }
         PrintFigure("P8", p8, 2);
         std::printf("P8detail one pass %.2fs two steps %.2fs\n", Median(onePass), Median(twoSteps));
+    }
+
+    if (Wanted(argc, argv, "P12")) {
+        std::vector<double> p12, size, speed, through, plainly;
+        for (int i = 0; i < kRuns; ++i) {
+            std::string out = FreshFolder("bench-ladder-out"), command;
+            through.push_back(CutThroughTorvane(ffmpeg, fixtures + "\\bench-phone-60s.mp4", out, true, command));
+            size.push_back(static_cast<double>(FolderBytes(out, true)) / FolderBytes(out + "\\1080p", false));
+            plainly.push_back(PlainRun(ffmpeg, command));
+            p12.push_back(through.back() / plainly.back());
+            speed.push_back(60.0 / plainly.back());
+        }
+        PrintFigure("P12", p12, 2);
+        PrintFigure("P12size", size, 2);
+        PrintFigure("P12speed", speed, 2);
+        std::printf("P12detail torvane %.2fs plain %.2fs\n", Median(through), Median(plainly));
+    }
+
+    if (Wanted(argc, argv, "P11")) {
+        std::string command;
+        std::string ladder = Paths().root + "\\bench-p11-ladder", single = Paths().root + "\\bench-p11-single";
+        RemoveFolder(ladder);
+        RemoveFolder(single);
+        CreateDirectoryA(ladder.c_str(), nullptr);
+        CreateDirectoryA(single.c_str(), nullptr);
+        CutThroughTorvane(ffmpeg, fixtures + "\\bench-phone-60s.mp4", ladder, true, command);
+        CutThroughTorvane(ffmpeg, fixtures + "\\bench-phone-60s.mp4", single, false, command);
+        std::printf("P11prepared\n");
     }
 
     if (Wanted(argc, argv, "P9")) {

@@ -36,6 +36,15 @@ if [ ! -f "$copy" ]; then
     -c:a aac -shortest "$copy.part.mp4"
   mv "$copy.part.mp4" "$copy"
 fi
+# P11's and P12's: a minute of 1080p30 as a phone records it, H.264 at about 8 Mb/s with a keyframe every 1 to 2 s
+# (the camera-like noise keeps the rate up), AAC sound.
+phone=$win/fixtures/bench-phone-60s.mp4
+if [ ! -f "$phone" ]; then
+  ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=60,noise=alls=8:allf=t+u \
+    -f lavfi -i sine=frequency=440:duration=60 -c:v libx264 -preset veryfast -b:v 8M -maxrate 9M -bufsize 16M \
+    -g 60 -keyint_min 30 -pix_fmt yuv420p -c:a aac -b:a 128k -shortest "$phone.part.mp4"
+  mv "$phone.part.mp4" "$phone"
+fi
 # P10's: a second of a small video, copied 500 times.
 [ -f "$win/fixtures/tiny.mp4" ] || ffmpeg -v error -y -f lavfi -i testsrc=size=64x64:rate=10:duration=1 \
   -c:v libx264 -pix_fmt yuv420p "$win/fixtures/tiny.mp4"
@@ -46,3 +55,27 @@ export TORVANE_EXE=$exe TORVANE_FAKE_FFMPEG=$win/tests/e2e/fake_ffmpeg.exe
 windows() { winepath -w "$1" 2>/dev/null; }
 wine "$win/bench/torvane_bench.exe" "$(windows "$win/bench/bare_window.exe")" "$(windows "$win/cache/ffmpeg")" \
   "$(windows "$win/fixtures")" "$@"
+# P11: the time to the first frame in hls.js (its default settings) on a 2 Mb/s link with 150 ms of latency, with
+# 多码率输出 and without; P11up: on a 40 Mb/s link with 20 ms, the time until the top rung plays. Medians of 5.
+wanted() { [ $# -eq 0 ] && return 0; local f; for f in "${@:2}"; do [ "$f" = "$1" ] && return 0; done; return 1; }
+if [ $# -eq 0 ] || wanted P11 "$@"; then
+  export TORVANE_NODE_MODULES=$win/cache/node
+  fetch_browser_deps >/dev/null
+  tt=$WINEPREFIX/drive_c/tt
+  want=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$phone")
+  figure() {  # <name> <folder> <rungs> <json key> <play_ladder options...>
+    local name=$1 dir=$2 rungs=$3 key=$4
+    shift 4
+    local runs=()
+    for _ in 1 2 3 4 5; do
+      runs+=("$(node "$torvane_root/tests/e2e/play_ladder.mjs" "$dir" playlist.m3u8 "$want" "$rungs" --json "$@" |
+        grep '^{' | node -e "let s='';process.stdin.on('data',d=>s+=d).on('end',()=>{const v=JSON.parse(s)['$key'];console.log(v===null?'nan':(v/1000).toFixed(2))})")")
+    done
+    printf '%s\n' "${runs[@]}" | sort -g | awk -v n="$name" '{v[NR]=$1} END {printf "%s %s (%s-%s)\n", n, v[int((NR+1)/2)], v[1], v[NR]}'
+  }
+  figure P11 "$tt/bench-p11-ladder" "$(grep -c '^#EXT-X-STREAM-INF' "$tt/bench-p11-ladder/playlist.m3u8")" \
+    firstFrameMs --link 2000:150 --first-frame
+  figure P11single "$tt/bench-p11-single" 1 firstFrameMs --link 2000:150 --first-frame
+  figure P11up "$tt/bench-p11-ladder" "$(grep -c '^#EXT-X-STREAM-INF' "$tt/bench-p11-ladder/playlist.m3u8")" \
+    topMs --link 40000:20 --top
+fi
