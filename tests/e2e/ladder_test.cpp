@@ -28,6 +28,7 @@ void MakeTs(Torvane& app, const std::string& kind, bool converts) {
         PostMessageA(GetDlgItem(question, IDYES), BM_CLICK, 0, 0);
     }
     ASSERT_EQ(app.WaitRunEnded(180000), "运行框（完成）") << app.Text(MainPart::运行命令框);
+    for (const std::string& notice : app.TakeNotices(500)) ADD_FAILURE() << "after 1.TS: " << notice;
 }
 
 // "2.切片" into `out`, with 切片时间 4; the run box's text once it has ended well.
@@ -37,7 +38,7 @@ std::string Segment(Torvane& app, const std::string& out) {
     SetClipboardText("");
     app.PressForRun(MainPart::生成切片);
     EXPECT_EQ(app.WaitRunEnded(300000), "运行框（完成）") << app.Text(MainPart::运行命令框);
-    EXPECT_TRUE(app.TakeNotices(500).empty());
+    for (const std::string& notice : app.TakeNotices(500)) ADD_FAILURE() << "after 2.切片: " << notice;
     return app.Text(MainPart::运行命令框);
 }
 
