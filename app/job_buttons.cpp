@@ -42,6 +42,16 @@ bool Ask(MainWindow& window, const Text& question) {
     return MessageBoxA(window.hwnd(), question.c_str(), "Torvane", MB_YESNO | MB_TASKMODAL) == IDYES;
 }
 
+// A file's size; false when it is not a file.
+bool FileBytes(const Text& path, unsigned long long& bytes) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    bytes = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return true;
+}
+
 // What "1.TS" was pressed with; the boxes may change while ffmpeg reads the MP4.
 struct TsRequest {
     Text mp4, tsPath, ffmpegFolder, interval;
@@ -164,24 +174,37 @@ void LaunchSegments(MainWindow& window, const SegmentRequest& request, std::opti
     window.StartJob(std::move(job));
 }
 
-// 多码率输出: the TS's picture decides the rungs; then the command that makes them all in one run. A TS without a
-// picture (sound alone) is cut as it is.
-void LaunchLadder(MainWindow& window, SegmentRequest request, std::optional<long long> mp4Duration) {
+// 多码率输出 with the rungs for `source`: the command that makes them all in one run. Without a picture (sound
+// alone) the TS is cut as it is.
+void LaunchLadderOf(MainWindow& window, SegmentRequest request, std::optional<long long> mp4Duration,
+                    const std::optional<LadderSource>& source) {
+    if (!source) {
+        LaunchSegments(window, request, mp4Duration);
+        return;
+    }
+    std::vector<Rung> rungs = ChooseLadder(source->width, source->height, source->kbps);
+    const SegmentBoxes& b = request.boxes;
+    auto command = Checked(window, ComposeLadderSegmentCommand(request.tsPath, b.folder, b.playlist, b.interval,
+                                                               b.videoName, rungs));
+    if (!command) return;
+    request.command = std::move(*command);
+    LaunchSegments(window, request, mp4Duration, RungFilesOf(rungs, source->fps), DescribeLadder(rungs, source->kbps));
+}
+
+// 多码率输出: the MP4 the TS was made of (read for its duration) decides the rungs, or, when it cannot, the TS itself.
+void LaunchLadder(MainWindow& window, SegmentRequest request, const std::optional<MediaInfo>& mp4) {
+    std::optional<long long> duration = mp4 ? mp4->duration : std::nullopt;
+    unsigned long long tsBytes = 0;
+    if (mp4 && FileBytes(request.tsPath, tsBytes)) {
+        if (auto source = LadderSourceOfMp4(*mp4, tsBytes)) {
+            LaunchLadderOf(window, request, duration, source);
+            return;
+        }
+    }
     window.StartCapture(ProbeRequest(request.tsPath, request.boxes.ffmpegFolder), "运行框（正在读取视频信息）",
-                        [request, mp4Duration](MainWindow& w, const CaptureResult& result) mutable {
+                        [request, duration](MainWindow& w, const CaptureResult& result) {
                             MediaInfo ts = result.started && !result.timedOut ? ParseProbe(result.output) : MediaInfo{};
-                            if (!ts.video) {
-                                LaunchSegments(w, request, mp4Duration);
-                                return;
-                            }
-                            std::vector<Rung> rungs = ChooseLadder(ts.video->width, ts.video->height, ts.kbps);
-                            const SegmentBoxes& b = request.boxes;
-                            auto command = Checked(w, ComposeLadderSegmentCommand(request.tsPath, b.folder, b.playlist,
-                                                                                  b.interval, b.videoName, rungs));
-                            if (!command) return;
-                            request.command = std::move(*command);
-                            LaunchSegments(w, request, mp4Duration, RungFilesOf(rungs, ts.video->fps),
-                                           DescribeLadder(rungs, ts.kbps));
+                            LaunchLadderOf(w, request, duration, LadderSourceOfTs(ts));
                         });
 }
 
@@ -228,10 +251,11 @@ void OnSegmentClicked(MainWindow& window) {
     }
     window.StartCapture(ProbeRequest(boxes.mp4, boxes.ffmpegFolder), "运行框（正在读取视频信息）",
                         [request](MainWindow& w, const CaptureResult& result) {
-                            std::optional<long long> duration;
-                            if (result.started && !result.timedOut) duration = ParseProbe(result.output).duration;
+                            std::optional<MediaInfo> mp4;
+                            if (result.started && !result.timedOut) mp4 = ParseProbe(result.output);
+                            std::optional<long long> duration = mp4 ? mp4->duration : std::nullopt;
                             if (request.ladder)
-                                LaunchLadder(w, request, duration);
+                                LaunchLadder(w, request, mp4);
                             else
                                 LaunchSegments(w, request, duration);
                         });

@@ -111,6 +111,23 @@ std::vector<Rung> ChooseLadder(int width, int height, int topKbps) {
     return rungs;
 }
 
+std::optional<LadderSource> LadderSourceOfMp4(const MediaInfo& mp4, uint64_t tsBytes) {
+    if (!mp4.video || !mp4.duration || *mp4.duration <= 0 || tsBytes == 0) return std::nullopt;
+    LadderSource s;
+    s.width = mp4.video->width;
+    s.height = mp4.video->height;
+    if (s.width <= 0 || s.height <= 0 || s.width % 2 != 0 || s.height % 2 != 0) return std::nullopt;
+    if (mp4.video->rotation == 90 || mp4.video->rotation == 270) std::swap(s.width, s.height);
+    s.kbps = static_cast<int>(static_cast<double>(tsBytes) * 8 / 1000 / (*mp4.duration / 100.0) + 0.5);
+    s.fps = mp4.video->fps;
+    return s;
+}
+
+std::optional<LadderSource> LadderSourceOfTs(const MediaInfo& ts) {
+    if (!ts.video) return std::nullopt;
+    return LadderSource{ts.video->width, ts.video->height, ts.kbps, ts.video->fps};
+}
+
 int PlannedTopKbps(const MediaInfo& media, const TsPlan& plan) {
     if (plan.video != StreamAction::Convert) return media.kbps;
     int cap = plan.maxRateKbps + kAacKbps;

@@ -44,6 +44,21 @@ struct Rung {
 // even), and none are made for a video at kSmallTopKbps or less. Empty for a file without a picture.
 std::vector<Rung> ChooseLadder(int width, int height, int topKbps);
 
+// What the rungs of "2.切片" are chosen from.
+struct LadderSource {
+    int width = 0, height = 0;  // as shown
+    int kbps = 0;               // the TS's, sound included
+    Text fps;
+};
+
+// The source as the MP4 the TS was made of tells it, which spares reading the TS: its picture as shown (turned as
+// "1.TS" turns it) and the TS's rate from its size over the MP4's duration. None without a picture or a duration,
+// or with an odd size (which a conversion cuts to even and a copy keeps): then the TS itself is read.
+std::optional<LadderSource> LadderSourceOfMp4(const MediaInfo& mp4, uint64_t tsBytes);
+
+// The source as the TS tells it; none without a picture.
+std::optional<LadderSource> LadderSourceOfTs(const MediaInfo& ts);
+
 // The rate the top rung made from an MP4 by `plan` will have, as far as it is known before: the file's own when
 // it is copied; when converted, at most the cap the plan puts on it. 0 when unknown.
 int PlannedTopKbps(const MediaInfo& media, const TsPlan& plan);

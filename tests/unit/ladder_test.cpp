@@ -81,6 +81,37 @@ TEST(Ladder, SizeEstimatedBeforeABatch) {
     for (const Case& c : cases) EXPECT_EQ(LadderBytes(c.top, c.hundredths), c.total) << c.what;
 }
 
+TEST(Ladder, SourceFromTheMp4OrTheTs) {
+    MediaInfo mp4;
+    mp4.duration = 6000;  // a minute
+    mp4.video = VideoStream{};
+    mp4.video->width = 1920;
+    mp4.video->height = 1080;
+    mp4.video->fps = "29.97";
+    auto s = LadderSourceOfMp4(mp4, 60000000);  // 60 MB: 8 Mb/s
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->width, 1920);
+    EXPECT_EQ(s->height, 1080);
+    EXPECT_EQ(s->kbps, 8000);
+    EXPECT_EQ(s->fps, "29.97");
+    mp4.video->rotation = 90;  // a phone held upright: turned by "1.TS"
+    EXPECT_EQ(LadderSourceOfMp4(mp4, 60000000)->width, 1080);
+    mp4.video->width = 1919;  // odd: what the TS holds depends on whether it was converted
+    EXPECT_FALSE(LadderSourceOfMp4(mp4, 60000000));
+    mp4.video->width = 1920;
+    EXPECT_FALSE(LadderSourceOfMp4(mp4, 0));
+    mp4.duration.reset();
+    EXPECT_FALSE(LadderSourceOfMp4(mp4, 60000000));
+    MediaInfo ts;
+    EXPECT_FALSE(LadderSourceOfTs(ts));
+    ts.video = VideoStream{};
+    ts.video->width = 1281;
+    ts.video->height = 720;
+    ts.kbps = 3210;
+    EXPECT_EQ(LadderSourceOfTs(ts)->width, 1281);
+    EXPECT_EQ(LadderSourceOfTs(ts)->kbps, 3210);
+}
+
 TEST(Ladder, RunBoxLineAndRungNames) {
     EXPECT_EQ(DescribeLadder(ChooseLadder(1920, 1080, 8000), 8000),
               "→ 多码率：234p 0.2 Mb/s、432p 0.8 Mb/s、720p 1.9 Mb/s、1080p 原画（低码率各路重新编码，约增加体积 37%）");
