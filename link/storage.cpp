@@ -1,0 +1,176 @@
+#include "link/storage.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "jobs/job_commands.h"
+#include "link/cdn_link.h"
+
+namespace torvane {
+
+namespace {
+
+Text WithoutSlashesAround(std::string_view s) {
+    while (!s.empty() && (s.front() == '/' || s.front() == '\\')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == '/' || s.back() == '\\')) s.remove_suffix(1);
+    return Text(s);
+}
+
+// Where a path's last name begins: after its last "\" or "/".
+size_t LastNameStart(std::string_view path) {
+    size_t slash = path.find_last_of("\\/");
+    return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+// A whole number after `key` in `text` from `from` on; none when the key is not there.
+std::optional<uint64_t> NumberAfter(std::string_view text, std::string_view key, size_t from) {
+    size_t at = text.find(key, from);
+    if (at == std::string_view::npos) return std::nullopt;
+    at += key.size();
+    if (at >= text.size() || !IsDigit(text[at])) return std::nullopt;
+    return std::strtoull(Text(text.substr(at, 24)).c_str(), nullptr, 10);
+}
+
+// rclone's statistics as JSON every second, in place of its screen.
+constexpr std::string_view kStatsArguments = " --use-json-log --stats 1s --stats-log-level NOTICE";
+
+}  // namespace
+
+std::optional<Text> PublicBase(std::string_view typed) {
+    while (!typed.empty() && (typed.front() == ' ' || typed.front() == '\t')) typed.remove_prefix(1);
+    while (!typed.empty() && (typed.back() == ' ' || typed.back() == '\t')) typed.remove_suffix(1);
+    std::string_view scheme = StartsWith(typed, "https://") ? "https://" : StartsWith(typed, "http://") ? "http://" : "";
+    if (scheme.empty()) return std::nullopt;
+    std::string_view rest = typed.substr(scheme.size());
+    while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+    size_t hostEnd = rest.find('/');
+    std::string_view host = rest.substr(0, hostEnd);
+    if (!CdnBase(Join({scheme, host}))) return std::nullopt;
+    for (char c : rest)
+        if (c == ' ' || c == '"' || c == '?' || c == '#' || static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+    return Join({scheme, rest});
+}
+
+std::optional<Text> StorageFolder(std::string_view saveFolder, std::string_view outputFolder) {
+    Text save = WithoutTrailingSlash(Text(saveFolder));
+    Text out = WithoutTrailingSlash(Text(outputFolder));
+    size_t nameStart = LastNameStart(save);
+    if (save.empty() || nameStart == save.size() || save.back() == ':') return std::nullopt;
+    bool inside = EqualsIgnoringAsciiCase(out, save) ||
+                  (out.size() > save.size() && EqualsIgnoringAsciiCase(std::string_view(out).substr(0, save.size()), save) &&
+                   (out[save.size()] == '\\' || out[save.size()] == '/'));
+    if (!inside) return std::nullopt;
+    // 保存目录's name as the user chose it; the rest as the row has it.
+    Text folder = save.substr(nameStart) + out.substr(save.size());
+    for (char& c : folder)
+        if (c == '\\') c = '/';
+    return folder;
+}
+
+Text RemoteFolder(const StorageSettings& settings, std::string_view folder) {
+    Text path = WithoutSlashesAround(settings.path), name = WithoutSlashesAround(folder);
+    return Join({settings.remote, ":", path, !path.empty() && !name.empty() ? "/" : "", name});
+}
+
+Text StorageLink(const StorageSettings& settings, std::string_view folder, std::string_view playlistFile) {
+    Text name = WithoutSlashesAround(folder);
+    return Join({settings.publicBase, name.empty() ? "" : "/", PercentEncodePath(name, true), "/",
+                 PercentEncodePath(playlistFile, false)});
+}
+
+std::optional<std::vector<RunStep>> UploadSteps(const Text& rclone, const Text& prompt, const Text& localFolder,
+                                                const Text& remoteFolder) {
+    auto local = CommandArgument({{WithoutTrailingSlash(localFolder), true}});
+    auto remote = CommandArgument({{remoteFolder, true}});
+    if (!local || !remote) return std::nullopt;
+    auto step = [&](Text arguments) {
+        RunStep s;
+        s.program = rclone;
+        s.arguments = Join({arguments, kStatsArguments});
+        s.shown = Join({prompt, ">rclone ", s.arguments});
+        return s;
+    };
+    return std::vector<RunStep>{
+        step(Join({"copy ", *local, " ", *remote, " --include \"*.ts\" --header-upload \"Content-Type: video/mp2t\""})),
+        step(Join({"sync ", *local, " ", *remote, " --include \"*.ts\" --include \"*.m3u8\"",
+                   " --header-upload \"Content-Type: application/vnd.apple.mpegurl\""})),
+    };
+}
+
+std::optional<TransferStats> ReadRcloneStats(std::string_view line) {
+    size_t stats = line.find("\"stats\":{");
+    if (stats == std::string_view::npos) return std::nullopt;
+    // The statistics' own keys come in order, before those of each transfer under way.
+    auto bytes = NumberAfter(line, "\"bytes\":", stats);
+    auto total = NumberAfter(line, "\"totalBytes\":", stats);
+    if (!bytes || !total) return std::nullopt;
+    TransferStats s{*bytes, *total, 0};
+    s.percent = *total == 0 ? 0 : static_cast<int>(std::min<uint64_t>(100, *bytes * 100 / *total));
+    return s;
+}
+
+std::optional<RcloneVersion> ParseRcloneVersion(std::string_view output) {
+    std::string_view line = output.substr(0, output.find_first_of("\r\n"));
+    if (!StartsWith(line, "rclone v")) return std::nullopt;
+    line.remove_prefix(8);
+    RcloneVersion v;
+    int* parts[] = {&v.major, &v.minor, &v.patch};
+    for (int i = 0; i < 3; ++i) {
+        size_t digits = 0;
+        while (digits < line.size() && IsDigit(line[digits])) ++digits;
+        if (digits == 0) return std::nullopt;
+        *parts[i] = std::atoi(Text(line.substr(0, digits)).c_str());
+        line.remove_prefix(digits);
+        if (i < 2) {
+            if (line.empty() || line[0] != '.') return std::nullopt;
+            line.remove_prefix(1);
+        }
+    }
+    return v;
+}
+
+Text VersionText(const RcloneVersion& v) {
+    return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
+}
+
+RcloneExit ClassifyRcloneExit(unsigned long code, const RcloneVersion& v) {
+    bool swapped = v.major > 1 || (v.major == 1 && v.minor >= 69);
+    switch (code) {
+    case 0: return RcloneExit::Success;
+    case 1: return swapped ? RcloneExit::Uncategorized : RcloneExit::Usage;
+    case 2: return swapped ? RcloneExit::Usage : RcloneExit::Uncategorized;
+    case 3: return RcloneExit::DirNotFound;
+    case 4: return RcloneExit::FileNotFound;
+    case 5: return RcloneExit::Retry;
+    case 6: return RcloneExit::NoRetry;
+    case 7: return RcloneExit::Fatal;
+    case 8: return RcloneExit::TransferExceeded;
+    case 9: return RcloneExit::NoFilesTransferred;
+    case 10: return RcloneExit::DurationExceeded;
+    default: return RcloneExit::Unknown;
+    }
+}
+
+std::optional<Text> RcloneFailureReason(std::string_view output, std::string_view remote) {
+    auto said = [&](std::initializer_list<std::string_view> words) {
+        for (std::string_view w : words)
+            if (Contains(output, w)) return true;
+        return false;
+    };
+    if (said({"didn't find section in config file"}))
+        return Join({u8"rclone 中没有名为“", remote, u8"”的远端：请在“存储设置…”中选择，或用 rclone config 新建"});
+    if (said({"NoSuchBucket", "bucket does not exist", "Bucket not found"}))
+        return Text(u8"存储桶不存在：请检查“路径”开头的存储桶名称");
+    if (said({"InvalidAccessKeyId", "SignatureDoesNotMatch", "AccessDenied", "Unauthorized", "status code: 403",
+              "status code: 401"}))
+        return Text(u8"存储拒绝了访问：该远端的访问密钥无效或没有写入权限，请用 rclone config 检查");
+    if (said({"QuotaExceeded", "quota", "Quota", "InsufficientStorage", "status code: 507"}))
+        return Text(u8"存储空间已满或超出配额");
+    if (said({"no such host", "connection refused", "i/o timeout", "network is unreachable", "dial tcp",
+              "connectex"}))
+        return Text(u8"无法连接到存储服务：请检查网络，或该远端的地址");
+    return std::nullopt;
+}
+
+}  // namespace torvane

@@ -1,0 +1,125 @@
+#include "link/storage.h"
+
+#include <gtest/gtest.h>
+
+using namespace torvane;
+
+TEST(Storage, FolderAndLinkFromTheSettings) {
+    StorageSettings s{"r2", "my-bucket/course/", "https://media.example.com"};
+    struct Case {
+        const char* what;
+        const char* save;
+        const char* out;
+        std::optional<Text> folder;
+        Text remote, link;
+    } cases[] = {
+        {"one video: 保存目录's last folder", "D:\\videos\\hls", "D:\\videos\\hls\\", Text("hls"), "r2:my-bucket/course/hls",
+         "https://media.example.com/hls/playlist.m3u8"},
+        {"a row of a batch, its subfolders kept", u8"D:\\v\\第1课", u8"D:\\v\\第1课\\week 2\\旅行🎉 clip",
+         Text(u8"第1课/week 2/旅行🎉 clip"), u8"r2:my-bucket/course/第1课/week 2/旅行🎉 clip",
+         "https://media.example.com/%E7%AC%AC1%E8%AF%BE/week%202/%E6%97%85%E8%A1%8C%F0%9F%8E%89%20clip/"
+         "playlist.m3u8"},
+        {"letter case of the folder as Windows ignores it", "D:\\Videos\\HLS", "d:\\videos\\hls\\a", Text("HLS/a"),
+         "r2:my-bucket/course/HLS/a", "https://media.example.com/HLS/a/playlist.m3u8"},
+        {"outside 保存目录", "D:\\v\\hls", "D:\\v\\hls2", std::nullopt, "", ""},
+        {"a drive's root", "D:\\", "D:\\a", std::nullopt, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto folder = StorageFolder(c.save, c.out);
+        EXPECT_EQ(folder, c.folder);
+        if (!folder) continue;
+        EXPECT_EQ(RemoteFolder(s, *folder), c.remote);
+        EXPECT_EQ(StorageLink(s, *folder, "playlist.m3u8"), c.link);
+    }
+    // A remote without a path: the folder at its top.
+    EXPECT_EQ(RemoteFolder({"nas", "", ""}, "hls"), "nas:hls");
+    EXPECT_EQ(StorageLink({"r2", "", "http://127.0.0.1:9000/b"}, "hls", u8"列表 1.m3u8"),
+              "http://127.0.0.1:9000/b/hls/%E5%88%97%E8%A1%A8%201.m3u8");
+}
+
+TEST(Storage, PublicAddressAsTyped) {
+    struct Case {
+        const char* typed;
+        std::optional<Text> base;
+    } cases[] = {
+        {"https://media.example.com/", Text("https://media.example.com")},
+        {" https://pub-1a2b.r2.dev/course ", Text("https://pub-1a2b.r2.dev/course")},
+        {"http://127.0.0.1:9000/bucket//", Text("http://127.0.0.1:9000/bucket")},
+        {"media.example.com", std::nullopt},
+        {"ftp://media.example.com", std::nullopt},
+        {"https://media example.com", std::nullopt},
+        {"https://media.example.com/a?x=1", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PublicBase(c.typed), c.base) << c.typed;
+}
+
+TEST(Storage, UploadStepsSegmentsFirstThenTheSyncWithThePlaylists) {
+    auto steps = UploadSteps("C:\\rclone\\rclone.exe", "D:\\v\\hls", "D:\\v\\hls\\", u8"r2:b/第1课 a");
+    ASSERT_TRUE(steps);
+    ASSERT_EQ(steps->size(), 2u);
+    const Text stats = " --use-json-log --stats 1s --stats-log-level NOTICE";
+    EXPECT_EQ((*steps)[0].arguments, u8"copy D:\\v\\hls \"r2:b/第1课 a\" --include \"*.ts\" --header-upload "
+                                     "\"Content-Type: video/mp2t\"" + stats);
+    EXPECT_EQ((*steps)[1].arguments, u8"sync D:\\v\\hls \"r2:b/第1课 a\" --include \"*.ts\" --include \"*.m3u8\" "
+                                     "--header-upload \"Content-Type: application/vnd.apple.mpegurl\"" + stats);
+    EXPECT_EQ((*steps)[0].program, "C:\\rclone\\rclone.exe");
+    EXPECT_EQ((*steps)[1].shown, "D:\\v\\hls>rclone " + (*steps)[1].arguments);
+    EXPECT_FALSE(UploadSteps("rclone.exe", "D:\\v", "D:\\v\"x", "r2:b"));
+}
+
+TEST(Storage, StatisticsVersionsAndExitCodes) {
+    std::string line =
+        "{\"level\":\"warning\",\"msg\":\"\\nTransferred: 540 KiB / 2.861 MiB, 18%\",\"source\":\"accounting/stats.go:482\","
+        "\"stats\":{\"bytes\":552960,\"checks\":0,\"elapsedTime\":0.15,\"errors\":0,\"totalBytes\":3000000,"
+        "\"totalTransfers\":1,\"transferring\":[{\"bytes\":552961,\"name\":\"a000.ts\",\"size\":3000000}]},\"time\":\"x\"}";
+    auto s = ReadRcloneStats(line);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->bytes, 552960u);
+    EXPECT_EQ(s->totalBytes, 3000000u);
+    EXPECT_EQ(s->percent, 18);
+    EXPECT_EQ(ReadRcloneStats("{\"stats\":{\"bytes\":0,\"totalBytes\":0}}")->percent, 0);
+    EXPECT_FALSE(ReadRcloneStats("{\"level\":\"error\",\"msg\":\"Failed to copy\"}"));
+    EXPECT_FALSE(ReadRcloneStats("Transferred: 1 / 2"));
+
+    auto v = ParseRcloneVersion("rclone v1.60.1-DEV\n- os/version: debian 12.11 (64 bit)\n");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(VersionText(*v), "1.60.1");
+    EXPECT_EQ(VersionText(*ParseRcloneVersion("rclone v1.69.0\r\n")), "1.69.0");
+    EXPECT_FALSE(ParseRcloneVersion("rclone 1.60"));
+    EXPECT_FALSE(ParseRcloneVersion("git version 2.39.5"));
+
+    struct Case {
+        unsigned long code;
+        RcloneVersion version;
+        RcloneExit meaning;
+    } cases[] = {
+        {0, {1, 60, 1}, RcloneExit::Success},          {1, {1, 60, 1}, RcloneExit::Usage},
+        {2, {1, 60, 1}, RcloneExit::Uncategorized},    {1, {1, 68, 2}, RcloneExit::Usage},
+        {1, {1, 69, 0}, RcloneExit::Uncategorized},    {2, {1, 69, 0}, RcloneExit::Usage},
+        {2, {2, 0, 0}, RcloneExit::Usage},             {3, {1, 60, 1}, RcloneExit::DirNotFound},
+        {5, {1, 69, 0}, RcloneExit::Retry},            {7, {1, 60, 1}, RcloneExit::Fatal},
+        {9, {1, 60, 1}, RcloneExit::NoFilesTransferred}, {42, {1, 60, 1}, RcloneExit::Unknown},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ClassifyRcloneExit(c.code, c.version), c.meaning) << c.code << " " << VersionText(c.version);
+}
+
+TEST(Storage, UsualFailuresInChinese) {
+    struct Case {
+        const char* said;
+        std::optional<Text> reason;
+    } cases[] = {
+        {"Failed to create file system for \"nosuch:x\": didn't find section in config file",
+         Text(u8"rclone 中没有名为“r2”的远端：请在“存储设置…”中选择，或用 rclone config 新建")},
+        {"Failed to copy: InvalidAccessKeyId: The AWS Access Key Id you provided does not exist",
+         Text(u8"存储拒绝了访问：该远端的访问密钥无效或没有写入权限，请用 rclone config 检查")},
+        {"NoSuchBucket: The specified bucket does not exist", Text(u8"存储桶不存在：请检查“路径”开头的存储桶名称")},
+        {"dial tcp 127.0.0.1:9000: connectex: No connection could be made",
+         Text(u8"无法连接到存储服务：请检查网络，或该远端的地址")},
+        {"QuotaExceeded: storage quota exceeded", Text(u8"存储空间已满或超出配额")},
+        {"Transferred: 1 / 1, 100%", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RcloneFailureReason(c.said, "r2"), c.reason) << c.said;
+}
