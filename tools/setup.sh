@@ -86,6 +86,13 @@ make_fixtures() {
       -g 90 -sc_threshold 0 -force_key_frames 0,1.2,2.9,4.1,5.5,7.4,8.6,10.1,11.3 -pix_fmt yuv420p \
       -c:a aac -b:a 128k -shortest "$dir/phone1080.mp4"
   fi
+  # Long enough for a player to climb to the top rung on a fast link and, with what it holds ahead (30 s) not yet
+  # reaching the end half way, come down when the link falls there.
+  if [ ! -f "$dir/switch720.mp4" ]; then
+    ffmpeg -v error -y -f lavfi -i testsrc2=duration=90:size=1280x720:rate=30 \
+      -f lavfi -i sine=frequency=440:duration=90 -c:v libx264 -preset veryfast -b:v 4M -maxrate 5M -bufsize 8M \
+      -g 60 -keyint_min 60 -sc_threshold 0 -pix_fmt yuv420p -c:a aac -b:a 128k -shortest "$dir/switch720.mp4"
+  fi
   if [ ! -f "$dir/hevc720.mp4" ]; then
     ffmpeg -v error -y -f lavfi -i testsrc2=duration=8:size=1280x720:rate=30 -f lavfi -i sine=frequency=440:duration=8 \
       -c:v libx265 -preset ultrafast -tag:v hvc1 -x265-params log-level=error -b:v 4M -pix_fmt yuv420p \

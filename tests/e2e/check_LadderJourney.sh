@@ -6,18 +6,18 @@ root=$1 fixtures=$2
 here=$(cd "$(dirname "$0")" && pwd)
 export TORVANE_NODE_MODULES=${TORVANE_NODE_MODULES:?the npm packages for the browser check}
 fail=0
-for row in "phone1080 4" "hevc720 3" "clip 1"; do
+for row in "phone1080 4" "hevc720 3" "clip 1" "switch720 3"; do
   kind=${row% *} rungs=${row#* }
   out="$root/ladder-out-$kind"
   echo "$out"
   want=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$fixtures/$kind.mp4")
   node "$here/check_ladder.mjs" "$out" playlist.m3u8 "$kind" "$fixtures/$kind.mp4" "$rungs" || { fail=1; continue; }
-  node "$here/play_ladder.mjs" "$out" playlist.m3u8 "$want" "$rungs" || fail=1
+  node "$here/play_ladder.mjs" "$out" playlist.m3u8 "$want" "$rungs" --rate 2 || fail=1
 done
-echo "$root/ladder-out-phone1080: the link falls from 40 to 1 Mb/s half way"
-want=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$fixtures/phone1080.mp4")
-node "$here/play_ladder.mjs" "$root/ladder-out-phone1080" playlist.m3u8 "$want" 4 --link 40000:20 \
-  --drop-at-half 1000 || fail=1
+echo "$root/ladder-out-switch720: the link falls from 40 to 0.6 Mb/s half way (hls.js holding 8 s ahead)"
+want=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$fixtures/switch720.mp4")
+node "$here/play_ladder.mjs" "$root/ladder-out-switch720" playlist.m3u8 "$want" 3 --link 40000:20 \
+  --drop-at-half 600 --rate 2 --buffer 8 || fail=1
 # The batch's, cut in one pass each.
 for row in "phone1080 4" "hevc720 3" "hlg 1"; do
   kind=${row% *} rungs=${row#* }
@@ -25,6 +25,6 @@ for row in "phone1080 4" "hevc720 3" "hlg 1"; do
   echo "$out"
   want=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$fixtures/$kind.mp4")
   node "$here/check_ladder.mjs" "$out" playlist.m3u8 "$kind" "$fixtures/$kind.mp4" "$rungs" || { fail=1; continue; }
-  node "$here/play_ladder.mjs" "$out" playlist.m3u8 "$want" "$rungs" || fail=1
+  node "$here/play_ladder.mjs" "$out" playlist.m3u8 "$want" "$rungs" --rate 2 || fail=1
 done
 exit $fail

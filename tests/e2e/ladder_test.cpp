@@ -80,6 +80,8 @@ TEST(LadderJourney, EachKindGetsItsLadderAndAMaster) {
         {"hevc720", true, "→ 多码率：234p 0.2 Mb/s、432p 0.8 Mb/s、720p 原画（低码率各路重新编码，约增加体积 ",
          {"234p", "432p", "720p"}},
         {"clip", false, "→ 多码率：240p 原画（码率已低，不再另做低码率）", {"240p"}},
+        {"switch720", false, "→ 多码率：234p 0.2 Mb/s、432p 0.8 Mb/s、720p 原画（低码率各路重新编码，约增加体积 ",
+         {"234p", "432p", "720p"}},
     };
     Torvane app("app-ladder", LadderOnIni());
     app.Start();

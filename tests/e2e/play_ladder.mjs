@@ -5,10 +5,13 @@
 // and playback reached the end at the expected duration (within 0.5 s).
 // Usage: node play_ladder.mjs <folder> <master file> <expected seconds> <rungs> [options]
 //   --link <kbit/s>:<latency ms>   the link from the start (none: loopback as it is)
-//   --drop-at-half <kbit/s>        the link falls to this rate once half the video has played; the rung must
-//                                  have changed by then and playback must go on to the end
+//   --drop-at-half <kbit/s>        the link falls to this rate once half the video has played; hls.js must have
+//                                  climbed above the lowest rung by then, come down after it, and play to the end
 //   --first-frame                  stop once the first frame is shown; its time from loadSource is the figure
 //   --top                          stop once the top rung plays; the time until then is the figure
+//   --rate <x>                     play that much faster than real time (1 when not given)
+//   --buffer <s>                   hls.js holds at most this many seconds ahead (by default it holds 30 s, or as
+//                                  much as 60 MB is, which can be a whole short video: nothing left to switch for)
 //   --json                         print the figures as one line of JSON
 import http from 'node:http';
 import fs from 'node:fs';
@@ -27,6 +30,8 @@ const dropAtHalf = option('--drop-at-half');
 const firstFrame = args.includes('--first-frame');
 const untilTop = args.includes('--top');
 const json = args.includes('--json');
+const rate = Number(option('--rate') || 1);
+const buffer = option('--buffer') ? Number(option('--buffer')) : null;
 const hlsScript = fs.readFileSync(require.resolve('hls.js/dist/hls.min.js'));
 
 const page = `<!doctype html><meta charset="utf-8"><video id="v" muted playsinline></video>
@@ -72,10 +77,10 @@ try {
   await tab.exposeFunction('halfPlayed', async () => {
     if (dropAtHalf) await cdp.send('Network.emulateNetworkConditions', conditions(Number(dropAtHalf), 150));
   });
-  result = await tab.evaluate(async ({ src, stopAtFirstFrame, stopAtTop }) => {
+  result = await tab.evaluate(async ({ src, stopAtFirstFrame, stopAtTop, playRate, ahead }) => {
     if (!window.Hls || !Hls.isSupported()) return { unsupported: true };
     const video = document.getElementById('v');
-    const hls = new Hls();
+    const hls = new Hls(ahead === null ? {} : { maxBufferLength: ahead, maxMaxBufferLength: ahead });
     const errors = [];
     const recovered = [];
     const switches = [];
@@ -91,6 +96,7 @@ try {
     });
     hls.on(Hls.Events.MANIFEST_PARSED, (_, data) => {
       levels = data.levels.length;
+      video.playbackRate = playRate;
       video.play();
     });
     const done = new Promise((resolve) => {
@@ -110,7 +116,7 @@ try {
       video.addEventListener('timeupdate', () => {
         if (!half && video.duration && video.currentTime >= video.duration / 2) {
           half = true;
-          levelAtHalf = hls.currentLevel;
+          levelAtHalf = hls.currentLevel;  // the rung playing now
           window.halfPlayed();
         }
       });
@@ -123,7 +129,8 @@ try {
     const how = await done;
     return { how, errors, recovered, switches, levels, firstFrameMs, topMs, levelAtHalf,
              duration: video.duration, currentTime: video.currentTime, endLevel: hls.currentLevel };
-  }, { src: `/media/${encodeURIComponent(master)}`, stopAtFirstFrame: firstFrame, stopAtTop: untilTop });
+  }, { src: `/media/${encodeURIComponent(master)}`, stopAtFirstFrame: firstFrame, stopAtTop: untilTop, playRate: rate,
+       ahead: buffer });
   if (result.unsupported) {
     failure = 'this chromium cannot play H.264 through Media Source Extensions';
   } else {
@@ -139,7 +146,9 @@ try {
     else if (untilTop) { if (result.how !== 'top') failure = `the top rung never played (${result.how})`; }
     else if (result.how !== 'ended') failure = `playback did not reach the end (${result.how} at ${result.currentTime})`;
     else if (Math.abs(result.duration - Number(expectedSeconds)) > 0.5) failure = `duration ${result.duration}`;
-    else if (dropAtHalf && new Set(result.switches.map((s) => s.level)).size < 2) failure = 'the rung never changed';
+    else if (dropAtHalf && !(result.levelAtHalf > 0)) failure = `still on rung ${result.levelAtHalf} at half way`;
+    else if (dropAtHalf && !result.switches.some((s) => s.at >= result.duration / 2 && s.level < result.levelAtHalf))
+      failure = 'the rung did not come down when the link fell';
   }
 } catch (e) {
   failure = String(e);
