@@ -1,5 +1,7 @@
 // What the browser checks share: the npm packages of the build (TORVANE_NODE_MODULES, where tools/setup.sh
 // installs them) and Debian's chromium, headless, as playwright-core drives it without a browser of its own.
+import fs from 'node:fs';
+import http from 'node:http';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 
@@ -14,4 +16,29 @@ export function launchChromium() {
            '--disable-background-networking', '--disable-component-update', '--disable-sync',
            '--autoplay-policy=no-user-gesture-required'],
   });
+}
+
+// A page on 127.0.0.1 with a <video id="v"> and hls.js (at /hls.js), and the files of `folder` under /media/ with
+// the content types players expect; listening on a free port.
+export async function servePlayer(folder) {
+  const hlsScript = fs.readFileSync(require.resolve('hls.js/dist/hls.min.js'));
+  const page = `<!doctype html><meta charset="utf-8"><video id="v" muted playsinline></video>
+<script src="/hls.js"></script>`;
+  const server = http.createServer((req, res) => {
+    const url = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+    if (url === '/') return res.end(page);
+    if (url === '/hls.js') return res.end(hlsScript);
+    if (url.startsWith('/media/')) {
+      const file = path.join(folder, url.slice('/media/'.length));
+      if (file.startsWith(folder) && fs.existsSync(file) && fs.statSync(file).isFile()) {
+        res.setHeader('Content-Type', file.endsWith('.m3u8') ? 'application/vnd.apple.mpegurl' : 'video/mp2t');
+        res.setHeader('Content-Length', fs.statSync(file).size);
+        return fs.createReadStream(file).pipe(res);
+      }
+    }
+    res.statusCode = 404;
+    res.end();
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { server, port: server.address().port };
 }

@@ -8,34 +8,10 @@
 // Usage: node play_hls.mjs <folder> <playlist file> <expected seconds> <width> <height> [sound|silent] [rate]
 // (rate: how much faster than real time to play; 1 when not given).
 // The npm packages come from the folder in TORVANE_NODE_MODULES (tools/setup.sh installs them there).
-import http from 'node:http';
-import fs from 'node:fs';
-import path from 'node:path';
-
-import { launchChromium, require } from './browser.mjs';
+import { launchChromium, servePlayer } from './browser.mjs';
 
 const [folder, playlist, expectedSeconds, width, height, sound = 'any', rate = '1'] = process.argv.slice(2);
-const hlsScript = fs.readFileSync(require.resolve('hls.js/dist/hls.min.js'));
-
-const page = `<!doctype html><meta charset="utf-8"><video id="v" muted playsinline></video>
-<script src="/hls.js"></script>`;
-
-const server = http.createServer((req, res) => {
-  const url = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
-  if (url === '/') return res.end(page);
-  if (url === '/hls.js') return res.end(hlsScript);
-  if (url.startsWith('/media/')) {
-    const file = path.join(folder, url.slice('/media/'.length));
-    if (file.startsWith(folder) && fs.existsSync(file) && fs.statSync(file).isFile()) {
-      res.setHeader('Content-Type', file.endsWith('.m3u8') ? 'application/vnd.apple.mpegurl' : 'video/mp2t');
-      return fs.createReadStream(file).pipe(res);
-    }
-  }
-  res.statusCode = 404;
-  res.end();
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const port = server.address().port;
+const { server, port } = await servePlayer(folder);
 
 const browser = await launchChromium();
 let failure = null;

@@ -13,11 +13,7 @@
 //   --buffer <s>                   hls.js holds at most this many seconds ahead (by default it holds 30 s, or as
 //                                  much as 60 MB is, which can be a whole short video: nothing left to switch for)
 //   --json                         print the figures as one line of JSON
-import http from 'node:http';
-import fs from 'node:fs';
-import path from 'node:path';
-
-import { launchChromium, require } from './browser.mjs';
+import { launchChromium, servePlayer } from './browser.mjs';
 
 const args = process.argv.slice(2);
 const [folder, master, expectedSeconds, rungs] = args;
@@ -32,27 +28,7 @@ const untilTop = args.includes('--top');
 const json = args.includes('--json');
 const rate = Number(option('--rate') || 1);
 const buffer = option('--buffer') ? Number(option('--buffer')) : null;
-const hlsScript = fs.readFileSync(require.resolve('hls.js/dist/hls.min.js'));
-
-const page = `<!doctype html><meta charset="utf-8"><video id="v" muted playsinline></video>
-<script src="/hls.js"></script>`;
-const server = http.createServer((req, res) => {
-  const url = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
-  if (url === '/') return res.end(page);
-  if (url === '/hls.js') return res.end(hlsScript);
-  if (url.startsWith('/media/')) {
-    const file = path.join(folder, url.slice('/media/'.length));
-    if (file.startsWith(folder) && fs.existsSync(file) && fs.statSync(file).isFile()) {
-      res.setHeader('Content-Type', file.endsWith('.m3u8') ? 'application/vnd.apple.mpegurl' : 'video/mp2t');
-      res.setHeader('Content-Length', fs.statSync(file).size);
-      return fs.createReadStream(file).pipe(res);
-    }
-  }
-  res.statusCode = 404;
-  res.end();
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const port = server.address().port;
+const { server, port } = await servePlayer(folder);
 
 // kbit/s and ms as the DevTools protocol takes them (bytes per second).
 const conditions = (kbps, latency) => ({
