@@ -47,20 +47,10 @@ bool SaveQueue(const Text& file, const BatchQueue& queue, QueueStamp& stamp, Tex
             return false;
         }
     }
-    Text text = WriteQueueFile(queue);
-    Text temporary = Join({file, ".tmp"});
-    HANDLE h = CreateFileW(WidePath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    bool ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size() &&
-              FlushFileBuffers(h);
-    CloseHandle(h);
-    if (ok && PutInPlace(temporary, file)) {
+    if (WriteWholeFile(file, WriteQueueFile(queue))) {
         stamp = StampOf(file);
         return true;
     }
-    DeleteFileW(WidePath(temporary).c_str());
     return false;
 }
 

@@ -87,6 +87,20 @@ bool PutInPlace(const Text& temporary, const Text& file) {
     }
 }
 
+bool WriteWholeFile(const Text& path, std::string_view bytes) {
+    Text temporary = Join({path, ".tmp"});
+    HANDLE file = CreateFileW(WidePath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+              written == bytes.size() && FlushFileBuffers(file);
+    CloseHandle(file);
+    if (ok && PutInPlace(temporary, path)) return true;
+    DeleteFileW(WidePath(temporary).c_str());
+    return false;
+}
+
 void WriteWindowText(HWND hwnd, std::string_view own) {
     Text copy(own);
     SetWindowTextA(hwnd, copy.c_str());

@@ -36,6 +36,9 @@ Text StartErrorReason(DWORD code, std::string_view subject);
 // `file` open for a moment (a virus scanner, a backup, something reading it) makes the move fail with a sharing
 // violation: it is tried again for up to half a second before it counts as failed.
 bool PutInPlace(const Text& temporary, const Text& file);
+// Writes the file whole: through "<path>.tmp", then put in place; a full disk or a crash leaves the earlier file as
+// it was, and no temporary file.
+bool WriteWholeFile(const Text& path, std::string_view bytes);
 
 // A caption or title of the program's own words (936).
 Text ReadWindowText(HWND hwnd);

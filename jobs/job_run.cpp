@@ -136,21 +136,6 @@ void JudgeTs(const JobOutputs& outputs, const RunTimes& times, JobVerdict& verdi
     }
 }
 
-// Writes a whole file beside `path` and puts it in place: a reader never sees half of it.
-bool WriteWhole(const Text& path, std::string_view bytes) {
-    Text temporary = Join({path, ".tmp"});
-    HANDLE file = CreateFileW(WidePath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-              written == bytes.size() && FlushFileBuffers(file);
-    CloseHandle(file);
-    if (ok && PutInPlace(temporary, path)) return true;
-    Delete(temporary);
-    return false;
-}
-
 // The first bytes of a file, enough for its stream descriptions.
 Text FileStart(const Text& path, DWORD limit) {
     HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -207,7 +192,7 @@ void JudgeLadder(const JobOutputs& outputs, const RunTimes& times, JobVerdict& v
         }
         if (!entries.empty()) m.codecs = SegmentCodecs(FileStart(SegmentPath(folder, entries[0].uri), kCodecReadLimit));
         Text vod = AsVodPlaylist(playlist);
-        if (vod != playlist) WriteWhole(path, vod);
+        if (vod != playlist) WriteWholeFile(path, vod);
         double seconds = PlaylistHundredths(entries) / 100.0;
         int kbps = seconds > 0 ? static_cast<int>(static_cast<double>(bytes) * 8 / seconds / 1000 + 0.5) : 0;
         char rate[48];
@@ -217,7 +202,7 @@ void JudgeLadder(const JobOutputs& outputs, const RunTimes& times, JobVerdict& v
         total += bytes;
         made.push_back(std::move(m));
     }
-    if (!WriteWhole(outputs.playlistPath, MasterPlaylist(made))) {
+    if (!WriteWholeFile(outputs.playlistPath, MasterPlaylist(made))) {
         verdict.phase = RunPhase::Failed;
         verdict.notes.push_back(ToUtf16(Join({OwnUtf8("无法写入主播放列表 "), outputs.playlistPath}), CP_UTF8));
         return;
@@ -323,7 +308,8 @@ JobVerdict JudgeJob(const Job& job, const RunOutcome& outcome, const RunTimes& t
     }
     bool ffmpegJob = outputs.kind == JobOutputs::Kind::Ts || outputs.kind == JobOutputs::Kind::Segments;
     // A failure the checks have named already (a file cut short, a segment missing) needs no second line.
-    if (verdict.phase != RunPhase::Done && verdict.notes.empty()) {
+    // An upload's failure is explained by whoever started it, who knows the remote.
+    if (verdict.phase != RunPhase::Done && verdict.notes.empty() && outputs.kind != JobOutputs::Kind::Upload) {
         Text said = FromUtf16(output, CP_UTF8);  // the English the advice reads
         auto advice = ffmpegJob ? FfmpegAdvice(said, DiskFull(OutputFolder(outputs))) : PublishAdvice(said);
         if (advice) verdict.notes.push_back(ToUtf16(*advice, CP_ACP));
