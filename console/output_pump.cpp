@@ -1,5 +1,7 @@
 #include "console/output_pump.h"
 
+#include <algorithm>
+
 #include "common/messages.h"
 #include "common/ui.h"
 #include "console/run_progress.h"
@@ -33,6 +35,17 @@ bool WriteAll(HANDLE file, const char* data, DWORD size) {
     return true;
 }
 
+// rclone's statistics, a line of JSON every second, become the run's progress (ProgressTracker) and stay in the
+// log; in the box they would bury what rclone says of each file.
+void DropStatistics(std::vector<ConsoleLine>& lines) {
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const ConsoleLine& line) {
+                                   return line.text.rfind(u"{\"level\":", 0) == 0 &&
+                                          line.text.find(u"\"stats\":{") != std::u16string::npos;
+                               }),
+                lines.end());
+}
+
 DWORD WINAPI PumpConsoleOutput(void* param) {
     std::unique_ptr<PumpStart> start(static_cast<PumpStart*>(param));
     std::vector<char> buffer(kReadSize);
@@ -50,6 +63,7 @@ DWORD WINAPI PumpConsoleOutput(void* param) {
         }
         lines.clear();
         splitter.Feed(std::string_view(buffer.data(), count), lines, onLineEnd);
+        DropStatistics(lines);
         start->sink->Push(lines, splitter.Current(), progress);
     }
     lines.clear();

@@ -1,6 +1,7 @@
 #include "console/run_progress.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "common/text.h"
 
@@ -20,7 +21,28 @@ std::optional<long long> Digits(std::string_view text, size_t& at, size_t maxDig
     return value;
 }
 
+// A whole number after `key` in `text` from `from` on; none when the key is not there.
+std::optional<uint64_t> NumberAfter(std::string_view text, std::string_view key, size_t from) {
+    size_t at = text.find(key, from);
+    if (at == std::string_view::npos) return std::nullopt;
+    at += key.size();
+    if (at >= text.size() || !IsDigit(text[at])) return std::nullopt;
+    return std::strtoull(std::string(text.substr(at, 24)).c_str(), nullptr, 10);
+}
+
 }  // namespace
+
+std::optional<TransferStats> ReadRcloneStats(std::string_view line) {
+    size_t stats = line.find("\"stats\":{");
+    if (stats == std::string_view::npos) return std::nullopt;
+    // The statistics' own keys come in order, before those of each transfer under way.
+    auto bytes = NumberAfter(line, "\"bytes\":", stats);
+    auto total = NumberAfter(line, "\"totalBytes\":", stats);
+    if (!bytes || !total) return std::nullopt;
+    TransferStats s{*bytes, *total, 0};
+    s.percent = *total == 0 ? 0 : static_cast<int>(std::min<uint64_t>(100, *bytes * 100 / *total));
+    return s;
+}
 
 std::optional<long long> ParseFfmpegTime(std::string_view text) {
     size_t at = 0;
@@ -47,6 +69,10 @@ std::optional<long long> ParseFfmpegTime(std::string_view text) {
 }
 
 void ProgressTracker::OnLine(std::string_view line) {
+    if (auto stats = ReadRcloneStats(line)) {
+        transferPercent_ = stats->percent;
+        return;
+    }
     if (!durationSeen_) {
         size_t at = line.find("Duration: ");
         if (at != std::string_view::npos) {
@@ -61,6 +87,7 @@ void ProgressTracker::OnLine(std::string_view line) {
 }
 
 std::optional<int> ProgressTracker::Percent() const {
+    if (transferPercent_) return transferPercent_;
     if (!duration_ || *duration_ <= 0 || !time_) return std::nullopt;
     long long percent = *time_ * 100 / *duration_;
     return static_cast<int>(std::clamp(percent, 0LL, 100LL));

@@ -1,6 +1,7 @@
 // How far ffmpeg has got, read from what it prints. Pure.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -16,10 +17,18 @@ struct RunTimes {
     std::optional<long long> duration, time;
 };
 
+// What one of rclone's JSON log lines (--use-json-log) says of the transfer: bytes done and to do, and the
+// percent. None for a line without statistics.
+struct TransferStats {
+    uint64_t bytes = 0, totalBytes = 0;
+    int percent = 0;
+};
+std::optional<TransferStats> ReadRcloneStats(std::string_view line);
+
 class ProgressTracker {
 public:
     // One line of output, as it ended (by CR or LF). The first "Duration: " seen is the first input's;
-    // every "time=" is a progress report.
+    // every "time=" is a progress report. A line of rclone's JSON statistics is an upload's progress instead.
     void OnLine(std::string_view line);
     // The whole percent of the last report over the first input's duration, 0 to 100; none while either is
     // unknown or the duration is N/A or zero.
@@ -28,6 +37,7 @@ public:
 
 private:
     bool durationSeen_ = false;
+    std::optional<int> transferPercent_;
     std::optional<long long> duration_, time_;
 };
 
