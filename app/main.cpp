@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "common/ui.h"
 #include "link/link_window.h"
+#include "link/storage_window.h"
 
 namespace torvane {
 
@@ -82,7 +83,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     }
     SetCurrentDirectoryW(WidePath(ProgramFolder()).c_str());
     SetOwnerWindow(CreateOwnerWindow(instance));
-    if (!RegisterMainWindowClass(instance) || !RegisterLinkWindowClass(instance) || !RegisterBatchWindowClass(instance))
+    if (!RegisterMainWindowClass(instance) || !RegisterLinkWindowClass(instance) || !RegisterBatchWindowClass(instance) ||
+        !RegisterStorageWindowClass(instance))
         ReportFatalError({false, 0, "载入启动窗口失败", kUnitApp, 2});
 
     StartProgram();

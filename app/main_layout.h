@@ -44,5 +44,7 @@ inline constexpr int kMenu发布 = 204;
 inline constexpr int kMenu批量处理 = 205;
 inline constexpr int kMenu发送到 = 206;
 inline constexpr int kMenu多码率 = 207;
+inline constexpr int kMenu存储设置 = 208;
+inline constexpr int kMenu上传 = 209;
 
 }  // namespace torvane

@@ -10,6 +10,7 @@
 #include "app/job_buttons.h"
 #include "app/main_components.h"
 #include "app/publish_button.h"
+#include "app/storage_button.h"
 #include "app/send_to.h"
 #include "app/settings_file.h"
 #include "app/step_buttons.h"
@@ -107,6 +108,8 @@ void MainWindow::OnCommand(int id) {
     case kMenu停止运行: StopRun(); break;
     case kMenu生成jsd: OpenLinkFromMenu(*this); break;
     case kMenu发布: OnPublishClicked(*this); break;
+    case kMenu存储设置: OpenStorageFromMenu(*this); break;
+    case kMenu上传: OnUploadClicked(*this); break;
     case kMenu总是转码: alwaysConvert_ = !alwaysConvert_; break;
     case kMenu多码率: ladder_ = !ladder_; break;
     case kMenu批量处理: OpenBatch(*this, {}); break;

@@ -58,6 +58,8 @@ public:
     void StartJob(Job job, JobDone then = nullptr);
     // A line of the program's own below the last run's output.
     void AddRunNote(const std::u16string& line);
+    // What the run box shows of the last run.
+    std::u16string RunText() const;
     // Runs a program for a look before a job, the run box's caption saying so meanwhile; `then` gets what it
     // printed once it has ended. Stop ends it, and then nothing follows.
     using CaptureDone = std::function<void(MainWindow&, const CaptureResult&)>;

@@ -118,6 +118,8 @@ void MainWindow::OnRunEnded(ConsoleRun* run) {
 
 void MainWindow::AddRunNote(const std::u16string& line) { console_->AddNote(line); }
 
+std::u16string MainWindow::RunText() const { return console_->Text(); }
+
 void MainWindow::OnCaptureEnded(CaptureRun* capture) {
     if (capture != capture_.get() || !capture_) return;  // stopped: nothing follows
     std::unique_ptr<CaptureRun> ended = std::move(capture_);

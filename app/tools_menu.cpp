@@ -21,7 +21,8 @@ bool AlwaysConverts(const MainWindow& window) { return window.AlwaysConvert(); }
 bool MakesLadder(const MainWindow& window) { return window.Ladder(); }
 bool InSendTo(const MainWindow&) { return SendToHasTorvane(); }
 
-// The items of the hidden top-level menu "工具".
+// The items of the hidden top-level menu "工具". New items go before the last, so that the places of the older
+// ones stay where users know them.
 constexpr MenuItem kToolsMenu[] = {
     {"生成jsd", kMenu生成jsd, true, MenuItem::Use::Always, nullptr},
     {"发布到GitHub", kMenu发布, true, MenuItem::Use::WhileIdle, nullptr},
@@ -29,6 +30,8 @@ constexpr MenuItem kToolsMenu[] = {
     {"批量处理…", kMenu批量处理, true, MenuItem::Use::Always, nullptr},
     {"添加到“发送到”菜单", kMenu发送到, true, MenuItem::Use::Always, InSendTo},
     {"多码率输出", kMenu多码率, true, MenuItem::Use::Always, MakesLadder},
+    {"存储设置…", kMenu存储设置, true, MenuItem::Use::Always, nullptr},
+    {"上传到存储桶", kMenu上传, true, MenuItem::Use::WhileIdle, nullptr},
     {"总是转码为H.264", kMenu总是转码, true, MenuItem::Use::Always, AlwaysConverts},
 };
 

@@ -22,7 +22,7 @@ struct RungFiles {
 
 // The files a job writes, noted when it is launched (the boxes may change while it runs).
 struct JobOutputs {
-    enum class Kind { Ts, Segments, Publish } kind = Kind::Ts;
+    enum class Kind { Ts, Segments, Publish, Upload } kind = Kind::Ts;
     Text tsPath;                // the TS job's output, written under TsPartPath until it has ended well
     Text playlistPath;          // the segmentation's playlist
     Text folder;                // the segmentation's output folder, where a publication is made

@@ -184,6 +184,16 @@ Text FindGit() {
     return "";
 }
 
+Text FindRclone(const Text& chosenFolder, const Text& programFolder) {
+    TextList candidates;
+    if (!chosenFolder.empty()) candidates.push_back(WithoutTrailingSlash(chosenFolder));
+    candidates.push_back(programFolder);
+    for (Text& folder : PathFolders()) candidates.push_back(std::move(folder));
+    for (const Text& folder : candidates)
+        if (!folder.empty() && IsFile(Join({folder, "\\rclone.exe"}))) return Join({folder, "\\rclone.exe"});
+    return "";
+}
+
 Text FfmpegExe(const Text& folder) {
     if (HasFfmpegExe(folder)) return Join({WithoutTrailingSlash(folder), "\\ffmpeg.exe"});
     for (const Text& f : PathFolders())

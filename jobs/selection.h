@@ -55,4 +55,8 @@ bool HoldsFfmpeg(const Text& folder);
 // (%LOCALAPPDATA%\GitHubDesktop\app-<version>\resources\app\git\cmd). Empty when there is none.
 Text FindGit();
 
+// The user's rclone.exe: in the folder chosen for it (empty: none chosen), else beside torvane.exe, else the first
+// on PATH. Empty when there is none.
+Text FindRclone(const Text& chosenFolder, const Text& programFolder);
+
 }  // namespace torvane

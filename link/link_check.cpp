@@ -2,6 +2,7 @@
 
 #include <winhttp.h>
 
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -66,10 +67,20 @@ struct Response {
     Answer answer = Answer::NoConnection;
     DWORD status = 0;
     Text body;
+    Text allowOrigin, contentType;  // the answer's Access-Control-Allow-Origin and Content-Type; empty when none
 };
 
-// One request; `verb` is GET or HEAD, `range` a Range header or empty. The body is read for GET with `read`.
-Response Ask(LinkCheck::State& state, HINTERNET session, const Text& url, const wchar_t* verb, const wchar_t* range,
+Text Header(HINTERNET request, DWORD info, const wchar_t* name) {
+    wchar_t value[512] = {};
+    DWORD size = sizeof value - sizeof(wchar_t);
+    if (!WinHttpQueryHeaders(request, info, name, value, &size, WINHTTP_NO_HEADER_INDEX)) return "";
+    std::u16string wide(reinterpret_cast<const char16_t*>(value), size / sizeof(wchar_t));
+    return FromUtf16(wide, CP_UTF8);
+}
+
+// One request; `verb` is GET, HEAD or OPTIONS, `headers` more request headers ("A: x\r\nB: y") or null. The body is
+// read for GET with `read`.
+Response Ask(LinkCheck::State& state, HINTERNET session, const Text& url, const wchar_t* verb, const wchar_t* headers,
              bool read) {
     Response r;
     std::wstring wideUrl = Wide(url);
@@ -95,13 +106,17 @@ Response Ask(LinkCheck::State& state, HINTERNET session, const Text& url, const 
         }
         state.request = request.get();
     }
-    bool sent = WinHttpSendRequest(request.get(), range ? range : WINHTTP_NO_ADDITIONAL_HEADERS, range ? -1L : 0,
+    bool sent = WinHttpSendRequest(request.get(), headers ? headers : WINHTTP_NO_ADDITIONAL_HEADERS, headers ? -1L : 0,
                                    WINHTTP_NO_REQUEST_DATA, 0, 0, 0) &&
                 WinHttpReceiveResponse(request.get(), nullptr);
     DWORD size = sizeof r.status;
     if (sent)
         sent = WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                                    WINHTTP_HEADER_NAME_BY_INDEX, &r.status, &size, WINHTTP_NO_HEADER_INDEX);
+    if (sent) {
+        r.allowOrigin = Header(request.get(), WINHTTP_QUERY_CUSTOM, L"Access-Control-Allow-Origin");
+        r.contentType = Header(request.get(), WINHTTP_QUERY_CONTENT_TYPE, WINHTTP_HEADER_NAME_BY_INDEX);
+    }
     if (sent && read && r.status / 100 == 2) {
         char buffer[16384];
         DWORD got = 0;
@@ -137,7 +152,38 @@ bool Post(LinkCheck::State& state, UINT message, WPARAM wParam, LPARAM lParam) {
     return true;
 }
 
-void Check(std::shared_ptr<LinkCheck::State> state, Text url) {
+// The type without its parameters, in small letters.
+Text MediaType(const Text& contentType) {
+    Text type = contentType.substr(0, contentType.find(';'));
+    while (!type.empty() && type.back() == ' ') type.pop_back();
+    for (char& c : type)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return type;
+}
+
+bool PlaylistType(const Text& contentType) {
+    Text type = MediaType(contentType);
+    return type == "application/vnd.apple.mpegurl" || type == "application/x-mpegurl" || type == "audio/mpegurl" ||
+           type == "audio/x-mpegurl";
+}
+
+bool SegmentType(const Text& contentType) { return MediaType(contentType) == "video/mp2t"; }
+
+bool AllowsOrigin(const Response& r) { return r.allowOrigin == "*" || r.allowOrigin == kCheckOrigin; }
+
+const std::wstring& CrossOriginGet() {
+    static const std::wstring headers = L"Origin: " + std::wstring(kCheckOrigin, kCheckOrigin + strlen(kCheckOrigin)) +
+                                        L"\r\nRange: bytes=0-";
+    return headers;
+}
+
+const std::wstring& Preflight() {
+    static const std::wstring headers = L"Origin: " + std::wstring(kCheckOrigin, kCheckOrigin + strlen(kCheckOrigin)) +
+                                        L"\r\nAccess-Control-Request-Method: GET\r\nAccess-Control-Request-Headers: range";
+    return headers;
+}
+
+void Check(std::shared_ptr<LinkCheck::State> state, Text url, CheckNeeds needs) {
     CheckResult result;
     auto failed = [&](const Response& r, const Text& name) {
         if (r.answer == Answer::NoConnection) {
@@ -152,11 +198,49 @@ void Check(std::shared_ptr<LinkCheck::State> state, Text url) {
     };
     Handle session(OpenSession());
     WinHttpSetTimeouts(session.get(), kRequestTimeoutMs, kRequestTimeoutMs, kRequestTimeoutMs, kRequestTimeoutMs);
-    Response list = Ask(*state, session.get(), url, L"GET", nullptr, true);
+    // A playlist as a page on another site asks for it: the preflight, then the GET with Range.
+    auto askPlaylist = [&](const Text& playlistUrl, const Text& name, bool& ok) {
+        ok = false;
+        Response r = Ask(*state, session.get(), playlistUrl, L"GET",
+                         needs.players ? CrossOriginGet().c_str() : nullptr, true);
+        if (r.answer == Answer::Cancelled || r.answer != Answer::Ok) {
+            if (r.answer != Answer::Cancelled) failed(r, name);
+            return r;
+        }
+        if (needs.players) {
+            if (!AllowsOrigin(r)) {
+                result.kind = CheckResult::Kind::NoCors;
+                result.name = name;
+                return r;
+            }
+            Response pre = Ask(*state, session.get(), playlistUrl, L"OPTIONS", Preflight().c_str(), false);
+            if (pre.answer == Answer::Cancelled) {
+                r.answer = Answer::Cancelled;
+                return r;
+            }
+            if (pre.answer != Answer::Ok || !AllowsOrigin(pre)) {
+                result.kind = CheckResult::Kind::NoCors;
+                result.name = name;
+                return r;
+            }
+            if (!PlaylistType(r.contentType)) {
+                result.kind = CheckResult::Kind::WrongType;
+                result.name = name;
+                result.type = r.contentType;
+                return r;
+            }
+        }
+        ok = true;
+        return r;
+    };
+    bool listOk = false;
+    Response list = askPlaylist(url, url.substr(url.rfind('/') + 1), listOk);
     if (list.answer == Answer::Cancelled) return;
-    if (list.answer != Answer::Ok) {
-        failed(list, url.substr(url.rfind('/') + 1));
-    } else {
+    if (listOk && !needs.body.empty() && list.body != needs.body) {
+        result.kind = CheckResult::Kind::Elsewhere;
+        listOk = false;
+    }
+    if (listOk) {
         // A master playlist: every rung's playlist answers, and then its segments are asked for as one playlist's.
         struct Segment {
             Text url, name;
@@ -169,10 +253,10 @@ void Check(std::shared_ptr<LinkCheck::State> state, Text url) {
                 segments.push_back({entryUrl, entry.uri});
                 continue;
             }
-            Response rung = Ask(*state, session.get(), entryUrl, L"GET", nullptr, true);
+            bool rungOk = false;
+            Response rung = askPlaylist(entryUrl, entry.uri, rungOk);
             if (rung.answer == Answer::Cancelled) return;
-            if (rung.answer != Answer::Ok) {
-                failed(rung, entry.uri);
+            if (!rungOk) {
                 answered = false;
                 break;
             }
@@ -194,6 +278,12 @@ void Check(std::shared_ptr<LinkCheck::State> state, Text url) {
                 failed(r, entry.name);
                 auto parts = SplitUrl(segment);
                 if (r.answer == Answer::NoConnection && parts) result.host = parts->host;
+                break;
+            }
+            if (needs.players && !SegmentType(r.contentType)) {
+                result.kind = CheckResult::Kind::WrongType;
+                result.name = entry.name;
+                result.type = r.contentType;
                 break;
             }
             ++done;
@@ -218,6 +308,15 @@ Text CheckStatus(const CheckResult& result) {
         return Join({"无法访问：", Recode(result.name, CP_UTF8, CP_ACP), "（HTTP ",
                      std::to_string(result.status), "）"});
     case CheckResult::Kind::NoConnection: return Join({"无法连接：", result.host});
+    case CheckResult::Kind::NoCors:
+        return "不允许跨域访问（CORS）：其他网站上的播放器无法读取。所需规则已复制到剪贴板";
+    case CheckResult::Kind::WrongType: {
+        Text name = Recode(result.name, CP_UTF8, CP_ACP);
+        bool playlist = EndsWith(result.name, ".m3u8");
+        return Join({name, " 的类型是 ", result.type.empty() ? "（无）" : result.type, "，应为 ",
+                     playlist ? "application/vnd.apple.mpegurl" : "video/mp2t"});
+    }
+    case CheckResult::Kind::Elsewhere: return "公开地址取回的文件与刚上传的不同：公开地址可能指向别处";
     }
     return "";
 }
@@ -227,13 +326,13 @@ Text CheckProgress(int done, int total) {
     return "检查中 " + std::to_string(done) + "/" + std::to_string(total);
 }
 
-std::unique_ptr<LinkCheck> LinkCheck::Start(const Text& playlistUrl, HWND notify) {
+std::unique_ptr<LinkCheck> LinkCheck::Start(const Text& playlistUrl, HWND notify, CheckNeeds needs) {
     std::unique_ptr<LinkCheck> check(new LinkCheck());
     check->state_ = std::make_shared<State>();
     check->state_->notify = notify;
     check->state_->owner = check.get();
     // Detached: the worker keeps its state alive itself, and ends soon once its request is closed.
-    std::thread(Check, check->state_, playlistUrl).detach();
+    std::thread(Check, check->state_, playlistUrl, std::move(needs)).detach();
     return check;
 }
 

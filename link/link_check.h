@@ -1,4 +1,5 @@
-// "检查链接": whether a link's playlist and every segment it lists answer, asked over HTTP on a worker thread.
+// "检查链接": whether a link's playlist and every segment it lists answer, asked over HTTP on a worker thread;
+// for storage the user set up, also what players on another site need of them (CheckNeeds).
 //
 // The worker requests the playlist (GET), reads it, then each segment (HEAD, or a GET of its first byte where
 // HEAD is refused), 15 seconds at most for each step of a request, and tells the window of its progress with
@@ -15,22 +16,36 @@
 namespace torvane {
 
 struct CheckResult {
-    enum class Kind { Usable, NotFound, NoConnection } kind = Kind::Usable;
+    enum class Kind { Usable, NotFound, NoConnection, NoCors, WrongType, Elsewhere } kind = Kind::Usable;
     int segments = 0;  // Usable: how many segments answered
-    Text name;         // NotFound: the playlist's file name, or the segment as the playlist lists it (UTF-8)
+    // NotFound, NoCors, WrongType: the playlist's file name, or the segment as the playlist lists it (UTF-8)
+    Text name;
     unsigned long status = 0;  // NotFound: the HTTP status
     Text host;         // NoConnection: the host that did not answer
+    Text type;         // WrongType: the content type it answered with
 };
 
-// The status line: "链接可用：播放列表和 N 个切片均可访问", "无法访问：<name>（HTTP <code>）", "无法连接：<host>".
-// Pure.
+// What else is asked of the link, for storage the user set up (a CDN serves players as they need already).
+struct CheckNeeds {
+    // What a page on another site needs: the playlists answer a cross-origin GET with Range and its preflight
+    // with Access-Control-Allow-Origin; playlists and segments come with the content types players expect.
+    bool players = false;
+    // The playlist must hold exactly this (a file just uploaded, fetched back); empty: whatever it holds.
+    Text body;
+};
+
+// The origin the cross-origin requests come from, as a page on someone's site would send it.
+inline constexpr const char* kCheckOrigin = "https://player.example.com";
+
+// The status line: "链接可用：播放列表和 N 个切片均可访问", "无法访问：<name>（HTTP <code>）", "无法连接：<host>",
+// "不允许跨域访问（CORS）…", "<name> 的类型是 <type>，应为 …", "公开地址取回的文件与上传的不同…". Pure.
 Text CheckStatus(const CheckResult& result);
 // "检查中 K/N", or "检查中" before the playlist is read. Pure.
 Text CheckProgress(int done, int total);
 
 class LinkCheck {
 public:
-    static std::unique_ptr<LinkCheck> Start(const Text& playlistUrl, HWND notify);
+    static std::unique_ptr<LinkCheck> Start(const Text& playlistUrl, HWND notify, CheckNeeds needs = {});
     ~LinkCheck();
     LinkCheck(const LinkCheck&) = delete;
     LinkCheck& operator=(const LinkCheck&) = delete;

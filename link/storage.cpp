@@ -23,17 +23,9 @@ size_t LastNameStart(std::string_view path) {
     return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
-// A whole number after `key` in `text` from `from` on; none when the key is not there.
-std::optional<uint64_t> NumberAfter(std::string_view text, std::string_view key, size_t from) {
-    size_t at = text.find(key, from);
-    if (at == std::string_view::npos) return std::nullopt;
-    at += key.size();
-    if (at >= text.size() || !IsDigit(text[at])) return std::nullopt;
-    return std::strtoull(Text(text.substr(at, 24)).c_str(), nullptr, 10);
-}
-
-// rclone's statistics as JSON every second, in place of its screen.
-constexpr std::string_view kStatsArguments = " --use-json-log --stats 1s --stats-log-level NOTICE";
+// rclone's statistics as JSON every second, in place of its screen. A storage that cannot be reached is given up
+// within seconds rather than retried, backing off, for minutes (as with rclone's ten low-level retries).
+constexpr std::string_view kStatsArguments = " --low-level-retries 5 --use-json-log --stats 1s --stats-log-level NOTICE";
 
 }  // namespace
 
@@ -98,16 +90,15 @@ std::optional<std::vector<RunStep>> UploadSteps(const Text& rclone, const Text& 
     };
 }
 
-std::optional<TransferStats> ReadRcloneStats(std::string_view line) {
-    size_t stats = line.find("\"stats\":{");
-    if (stats == std::string_view::npos) return std::nullopt;
-    // The statistics' own keys come in order, before those of each transfer under way.
-    auto bytes = NumberAfter(line, "\"bytes\":", stats);
-    auto total = NumberAfter(line, "\"totalBytes\":", stats);
-    if (!bytes || !total) return std::nullopt;
-    TransferStats s{*bytes, *total, 0};
-    s.percent = *total == 0 ? 0 : static_cast<int>(std::min<uint64_t>(100, *bytes * 100 / *total));
-    return s;
+Job UploadJob(std::vector<RunStep> steps, const Text& folder) {
+    Job job;
+    job.outputs.kind = JobOutputs::Kind::Upload;
+    job.outputs.folder = folder;
+    for (const RunStep& step : steps) job.command += Join({job.command.empty() ? "" : "\r\n", step.shown});
+    job.steps = std::move(steps);
+    job.workingFolder = folder;
+    job.logKind = "rclone";
+    return job;
 }
 
 std::optional<RcloneVersion> ParseRcloneVersion(std::string_view output) {
@@ -150,6 +141,82 @@ RcloneExit ClassifyRcloneExit(unsigned long code, const RcloneVersion& v) {
     case 10: return RcloneExit::DurationExceeded;
     default: return RcloneExit::Unknown;
     }
+}
+
+Text RcloneExitMeaning(RcloneExit exit) {
+    switch (exit) {
+    case RcloneExit::Success: return "";
+    case RcloneExit::Usage: return u8"命令用法有误";
+    case RcloneExit::Uncategorized: return u8"出错";
+    case RcloneExit::DirNotFound: return u8"目录不存在";
+    case RcloneExit::FileNotFound: return u8"文件不存在";
+    case RcloneExit::Retry: return u8"暂时性错误，稍后再试可能成功";
+    case RcloneExit::NoRetry: return u8"不可重试的错误";
+    case RcloneExit::Fatal: return u8"严重错误";
+    case RcloneExit::TransferExceeded: return u8"超出了传输量上限";
+    case RcloneExit::NoFilesTransferred: return u8"没有传输任何文件";
+    case RcloneExit::DurationExceeded: return u8"超出了运行时间上限";
+    case RcloneExit::Unknown: break;
+    }
+    return u8"未知错误";
+}
+
+std::vector<RcloneRemote> ParseRemotes(std::string_view output) {
+    std::vector<RcloneRemote> remotes;
+    for (std::string_view line : SplitLines(output)) {
+        size_t colon = line.find(':');
+        if (colon == 0 || colon == std::string_view::npos) continue;
+        std::string_view kind = line.substr(colon + 1);
+        while (!kind.empty() && (kind.front() == ' ' || kind.front() == '\t')) kind.remove_prefix(1);
+        while (!kind.empty() && (kind.back() == ' ' || kind.back() == '\r')) kind.remove_suffix(1);
+        remotes.push_back({Text(line.substr(0, colon)), Text(kind)});
+    }
+    return remotes;
+}
+
+Text CheckFileText(std::string_view token) { return Join({"#EXTM3U\n# Torvane ", token, "\n"}); }
+
+std::optional<Text> CheckUploadArguments(const Text& localFile, const Text& remoteFolder) {
+    auto local = CommandArgument({{localFile, true}});
+    auto remote = CommandArgument({{Join({remoteFolder, remoteFolder.back() == ':' ? "" : "/", kCheckFileName}), true}});
+    if (!local || !remote) return std::nullopt;
+    return Join({"copyto ", *local, " ", *remote, " --header-upload \"Content-Type: application/vnd.apple.mpegurl\""});
+}
+
+std::optional<Text> CheckRemoveArguments(const Text& remoteFolder) {
+    auto remote = CommandArgument({{Join({remoteFolder, remoteFolder.back() == ':' ? "" : "/", kCheckFileName}), true}});
+    if (!remote) return std::nullopt;
+    return Join({"deletefile ", *remote});
+}
+
+Text CorsRuleText() {
+    return u8R"(# 存储桶的 CORS 规则：允许任何网站用 GET/HEAD 读取，并带 Range 头（hls.js 播放所需）。
+# 只允许自己的网站时，把 "*" 换成它的地址，如 https://www.example.com
+
+# JSON：Cloudflare R2 控制台的“CORS 策略”；aws s3api put-bucket-cors 时放在 {"CORSRules": ...} 中
+[
+  {
+    "AllowedOrigins": ["*"],
+    "AllowedMethods": ["GET", "HEAD"],
+    "AllowedHeaders": ["Range"],
+    "ExposeHeaders": ["Content-Length", "Content-Range"],
+    "MaxAgeSeconds": 3600
+  }
+]
+
+# XML：Backblaze B2（S3 接口）、阿里云 OSS、腾讯云 COS、七牛云 Kodo 等的 PutBucketCors
+<CORSConfiguration>
+  <CORSRule>
+    <AllowedOrigin>*</AllowedOrigin>
+    <AllowedMethod>GET</AllowedMethod>
+    <AllowedMethod>HEAD</AllowedMethod>
+    <AllowedHeader>Range</AllowedHeader>
+    <ExposeHeader>Content-Length</ExposeHeader>
+    <ExposeHeader>Content-Range</ExposeHeader>
+    <MaxAgeSeconds>3600</MaxAgeSeconds>
+  </CORSRule>
+</CORSConfiguration>
+)";
 }
 
 std::optional<Text> RcloneFailureReason(std::string_view output, std::string_view remote) {

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "common/text.h"
+#include "console/run_progress.h"
 #include "console/run_steps.h"
+#include "jobs/job.h"
 
 namespace torvane {
 
@@ -17,6 +19,8 @@ inline constexpr const char* kRcloneFolderKey = "rclone目录";
 inline constexpr const char* kStorageRemoteKey = "存储远端";
 inline constexpr const char* kStoragePathKey = "存储路径";
 inline constexpr const char* kStoragePublicKey = "公开地址";
+// The link of the last upload, for the storage window's 检查链接 and 复制播放代码.
+inline constexpr const char* kStorageLinkKey = "存储链接";
 
 struct StorageSettings {
     Text remote;      // an rclone remote's name ("r2"), without its ":"
@@ -48,13 +52,10 @@ Text StorageLink(const StorageSettings& settings, std::string_view folder, std::
 std::optional<std::vector<RunStep>> UploadSteps(const Text& rclone, const Text& prompt, const Text& localFolder,
                                                 const Text& remoteFolder);
 
-// What one of rclone's JSON log lines says of the transfer: bytes done and to do, and the percent. None for a
-// line without statistics.
-struct TransferStats {
-    uint64_t bytes = 0, totalBytes = 0;
-    int percent = 0;
-};
-std::optional<TransferStats> ReadRcloneStats(std::string_view line);
+// The job that runs them from the output folder; its log is "rclone".
+Job UploadJob(std::vector<RunStep> steps, const Text& folder);
+
+// rclone's JSON statistics are read by console/run_progress.h (ReadRcloneStats), as ffmpeg's progress is.
 
 // rclone's version from the first line of "rclone version" ("rclone v1.60.1-DEV"); none for anything else.
 struct RcloneVersion {
@@ -70,6 +71,28 @@ enum class RcloneExit {
     NoFilesTransferred, DurationExceeded, Unknown
 };
 RcloneExit ClassifyRcloneExit(unsigned long code, const RcloneVersion& version);
+
+// What such an exit code means, in Chinese (UTF-8); empty for success.
+Text RcloneExitMeaning(RcloneExit exit);
+
+// The remotes of "rclone listremotes --long" ("r2:          s3"), in its order.
+struct RcloneRemote {
+    Text name, kind;
+};
+std::vector<RcloneRemote> ParseRemotes(std::string_view output);
+
+// The small file the storage window's 检查 uploads and fetches back from the public address, and what it holds (a
+// playlist with no segments, stored as the playlists are, so that the check sees their content type and CORS).
+inline constexpr const char* kCheckFileName = "torvane-check.m3u8";
+Text CheckFileText(std::string_view token);
+// The command line after rclone's name that uploads it, and the one that removes it again. None when a name cannot
+// be put into a command line.
+std::optional<Text> CheckUploadArguments(const Text& localFile, const Text& remoteFolder);
+std::optional<Text> CheckRemoveArguments(const Text& remoteFolder);
+
+// The CORS rule that lets a page on any site play from the bucket (GET and HEAD, the Range header), in the S3
+// JSON of R2's dashboard and the XML of B2, OSS, COS and Kodo, as the clipboard gets it (UTF-8).
+Text CorsRuleText();
 
 // A line in Chinese (UTF-8) for rclone's usual failures, from what it printed (its own words stay in the run box and the
 // log): no such remote, keys refused, bucket missing, no network, quota exceeded. None for anything else.

@@ -6,7 +6,7 @@ torvane_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 torvane_build=$torvane_root/build
 
 torvane_packages=(cmake make g++ googletest libgtest-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine wine64 xvfb xauth x11-utils locales fonts-wqy-microhei ffmpeg imagemagick chromium git)
+  wine wine64 xvfb xauth x11-utils locales fonts-wqy-microhei ffmpeg imagemagick chromium git rclone)
 
 ensure_packages() {
   local missing=()
@@ -49,12 +49,14 @@ fetch_ffmpeg() {
 }
 
 # What the browser check plays with, from the npm registry: playwright-core drives Debian's chromium (it downloads
-# no browser of its own), hls.js plays the playlist.
+# no browser of its own), hls.js plays the playlist; and the storage tests' S3 server.
 fetch_browser_deps() {
   local node=$torvane_build/win64/cache/node
-  if [ ! -d "$node/node_modules/hls.js" ] || [ ! -d "$node/node_modules/playwright-core" ]; then
+  if [ ! -d "$node/node_modules/hls.js" ] || [ ! -d "$node/node_modules/playwright-core" ] ||
+    [ ! -d "$node/node_modules/s3rver" ]; then
     mkdir -p "$node"
-    (cd "$node" && npm install --silent --no-audit --no-fund --prefix . playwright-core@1 hls.js@1 >/dev/null)
+    # s3rver: the S3 server on loopback that the storage uploads go to (it checks no V4 signature, only the key).
+    (cd "$node" && npm install --silent --no-audit --no-fund --prefix . playwright-core@1 hls.js@1 s3rver@3.7.1 >/dev/null)
   fi
 }
 
@@ -78,6 +80,14 @@ make_fixtures() {
     ffmpeg -v error -y -f lavfi -i testsrc=duration=20:size=320x240:rate=25 -f lavfi -i sine=frequency=440:duration=20 \
       -c:v libx264 -g 50 -keyint_min 50 -sc_threshold 0 -pix_fmt yuv420p -c:a aac -b:a 64k -shortest "$dir/clip.mp4"
   fi
+  # Segments of the clip as 2.切片 cuts it, at 4 s and at 10 s: what the storage tests upload (the re-cut has fewer).
+  for t in 4 10; do
+    if [ ! -f "$dir/storage-$t/playlist.m3u8" ]; then
+      mkdir -p "$dir/storage-$t"
+      ffmpeg -v error -y -i "$dir/clip.mp4" -c copy -bsf:v h264_mp4toannexb -f segment -segment_time "$t" \
+        -segment_list "$dir/storage-$t/playlist.m3u8" "$dir/storage-$t/clip%03d.ts"
+    fi
+  done
   # What a phone records for 多码率输出: 1080p at 30 frames and about 8 Mb/s, its keyframes 1.1 to 1.9 s apart
   # (every rung must cut where they are), and HEVC at 720p, which "1.TS" converts before the ladder is made.
   if [ ! -f "$dir/phone1080.mp4" ]; then

@@ -1,5 +1,5 @@
-// Stands in for git.exe in the end-to-end tests: it hands its arguments to Debian's git and gives back what git
-// printed and its exit code. Under Wine a Windows program can start a Linux one (CreateProcessW with the
+// Stands in for git.exe (and, copied as rclone.exe, for rclone) in the end-to-end tests: it hands its arguments to
+// the Debian program of its own name and gives back what that printed and its exit code. Under Wine a Windows program can start a Linux one (CreateProcessW with the
 // command line "/bin/sh -c ..."), but the Linux program gets none of the Windows handles and its exit code does
 // not come back; so the shell writes git's output and exit code to files, which the relay waits for.
 //
@@ -10,6 +10,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cwctype>
 #include <string>
 
 #include "tests/e2e/file_bytes.h"
@@ -64,10 +65,16 @@ int main() {
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
 
     std::string log = Utf8(self);
-    std::string command = "git";
+    // Named by its own file: git.exe runs git, rclone.exe rclone.
+    std::wstring own = std::wstring(self).substr(here.size() + 1);
+    if (own.size() > 4 && _wcsicmp(own.c_str() + own.size() - 4, L".exe") == 0) own.resize(own.size() - 4);
+    std::string command = Utf8(own);
     for (int i = 1; i < argc; ++i) {
         log += " " + Utf8(argv[i]);
-        command += " " + Quoted(Utf8(argv[i]));
+        // A Windows path (a program on Windows takes "C:\..." as one; on Linux rclone would read a remote "C").
+        std::wstring arg = argv[i];
+        bool drivePath = arg.size() >= 3 && iswalpha(arg[0]) && arg[1] == L':' && arg[2] == L'\\';
+        command += " " + Quoted(drivePath ? UnixPath(arg) : Utf8(arg));
     }
     if (FILE* f = _wfopen((here + L"\\relay.log").c_str(), L"ab")) {
         log += "\n";
@@ -75,7 +82,8 @@ int main() {
         std::fclose(f);
     }
 
-    std::string exports;
+    // Set on the test machines for other tools, it breaks rclone's S3 client.
+    std::string exports = "unset AWS_CA_BUNDLE; ";
     for (const std::string& line : LinesOf(ReadWholeFile(Utf8(here + L"\\relay.env")))) {
         size_t eq = line.find('=');
         if (eq != std::string::npos) exports += "export " + line.substr(0, eq) + "=" + Quoted(line.substr(eq + 1)) + "; ";

@@ -5,8 +5,9 @@
 // sound it cannot play, leaving the video silent).
 // hls.js also raises an error event when it has stepped over a gap between buffered ranges itself (the few
 // hundredths of a second before a TS's first frame); those notices of a recovery are shown, not counted.
-// Usage: node play_hls.mjs <folder> <playlist file> <expected seconds> <width> <height> [sound|silent] [rate]
-// (rate: how much faster than real time to play; 1 when not given).
+// Usage: node play_hls.mjs <folder> <playlist file or link> <expected seconds> <width> <height> [sound|silent] [rate]
+// (rate: how much faster than real time to play; 1 when not given). A link (http...) is played from where it is,
+// another origin than the page's.
 // The npm packages come from the folder in TORVANE_NODE_MODULES (tools/setup.sh installs them there).
 import { launchChromium, servePlayer } from './browser.mjs';
 
@@ -45,7 +46,7 @@ try {
     const how = await ended;
     return { how, errors, notices, duration: video.duration, width: video.videoWidth, height: video.videoHeight,
              currentTime: video.currentTime, audioBytes };
-  }, { src: `/media/${encodeURIComponent(playlist)}`, rate: Number(rate) });
+  }, { src: /^https?:/.test(playlist) ? playlist : `/media/${encodeURIComponent(playlist)}`, rate: Number(rate) });
   if (result.unsupported) {
     failure = 'this chromium cannot play H.264 through Media Source Extensions';
   } else {

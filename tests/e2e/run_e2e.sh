@@ -3,12 +3,13 @@
 # up), then, for a journey with real ffmpeg, checks the files it left with Debian's ffprobe and ffmpeg.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-check="" dpi="" cdn="" small_disk=""
+check="" dpi="" cdn="" s3="" small_disk=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --check) check=$2; shift 2 ;;
     --dpi) dpi=$2; shift 2 ;;
     --cdn) cdn=1; shift ;;
+    --s3) s3=1; shift ;;
     --small-disk) small_disk=1; shift ;;
     *) break ;;
   esac
@@ -24,13 +25,14 @@ export TORVANE_NODE_MODULES="$TORVANE_BUILD/cache/node"
 # On the way out, whatever happened: Wine's own processes (services, and a debugger after a crash) hold the
 # output that ctest reads, and ctest waits for its end; so the prefix's session ends here, on its own when it
 # does, else ended. The CDN server and a display of this group's own go too.
-cdn_server="" torvane_xvfb=""
+cdn_server="" s3_server="" torvane_xvfb=""
 finish() {
   if ! timeout 60 wineserver -w; then
     echo "Wine processes were still there a minute after the tests; ending them" >&2
     wineserver -k 2>/dev/null || true
   fi
   [ -z "$cdn_server" ] || kill "$cdn_server" 2>/dev/null || true
+  [ -z "$s3_server" ] || kill "$s3_server" 2>/dev/null || true
   if [ -n "$small_disk" ] && mountpoint -q "$small_disk"; then umount "$small_disk" || true; fi
   [ -z "$torvane_xvfb" ] || kill "$torvane_xvfb" 2>/dev/null || true
 }
@@ -60,6 +62,16 @@ if [ -n "$cdn" ]; then
   node "$here/cdn_server.mjs" "$tt/cdn" "$tt/cdn-port.txt" &
   cdn_server=$!
   for _ in $(seq 100); do [ -s "$tt/cdn-port.txt" ] && break; sleep 0.1; done
+fi
+
+# The S3 server on 127.0.0.1 the storage uploads go to (s3_server.mjs), its files and controls under C:\tt.
+if [ -n "$s3" ]; then
+  tt="$WINEPREFIX/drive_c/tt"
+  mkdir -p "$tt"
+  rm -rf "$tt/s3" "$tt"/s3-*.txt
+  node "$here/s3_server.mjs" "$tt" &
+  s3_server=$!
+  for _ in $(seq 100); do [ -s "$tt/s3-port.txt" ] && break; sleep 0.1; done
 fi
 
 # A disk of 4 MB that the tests fill up; only root can mount one, and without it the tests are skipped.

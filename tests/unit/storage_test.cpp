@@ -59,7 +59,7 @@ TEST(Storage, UploadStepsSegmentsFirstThenTheSyncWithThePlaylists) {
     auto steps = UploadSteps("C:\\rclone\\rclone.exe", "D:\\v\\hls", "D:\\v\\hls\\", u8"r2:b/第1课 a");
     ASSERT_TRUE(steps);
     ASSERT_EQ(steps->size(), 2u);
-    const Text stats = " --use-json-log --stats 1s --stats-log-level NOTICE";
+    const Text stats = " --low-level-retries 5 --use-json-log --stats 1s --stats-log-level NOTICE";
     EXPECT_EQ((*steps)[0].arguments, u8"copy D:\\v\\hls \"r2:b/第1课 a\" --include \"*.ts\" --header-upload "
                                      "\"Content-Type: video/mp2t\"" + stats);
     EXPECT_EQ((*steps)[1].arguments, u8"sync D:\\v\\hls \"r2:b/第1课 a\" --include \"*.ts\" --include \"*.m3u8\" "
@@ -82,6 +82,11 @@ TEST(Storage, StatisticsVersionsAndExitCodes) {
     EXPECT_EQ(ReadRcloneStats("{\"stats\":{\"bytes\":0,\"totalBytes\":0}}")->percent, 0);
     EXPECT_FALSE(ReadRcloneStats("{\"level\":\"error\",\"msg\":\"Failed to copy\"}"));
     EXPECT_FALSE(ReadRcloneStats("Transferred: 1 / 2"));
+    // The run box's progress comes from them, as it comes from ffmpeg's time= for a cut.
+    ProgressTracker tracker;
+    EXPECT_FALSE(tracker.Percent());
+    tracker.OnLine(line);
+    EXPECT_EQ(tracker.Percent(), 18);
 
     auto v = ParseRcloneVersion("rclone v1.60.1-DEV\n- os/version: debian 12.11 (64 bit)\n");
     ASSERT_TRUE(v);
@@ -122,4 +127,33 @@ TEST(Storage, UsualFailuresInChinese) {
         {"Transferred: 1 / 1, 100%", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(RcloneFailureReason(c.said, "r2"), c.reason) << c.said;
+}
+
+TEST(Storage, RemotesAndTheSettingsCheck) {
+    auto remotes = ParseRemotes("r2:          s3\r\nmy nas:      webdav\n\n:broken\nb2:b2\n");
+    ASSERT_EQ(remotes.size(), 3u);
+    EXPECT_EQ(remotes[0].name, "r2");
+    EXPECT_EQ(remotes[0].kind, "s3");
+    EXPECT_EQ(remotes[1].name, "my nas");
+    EXPECT_EQ(remotes[1].kind, "webdav");
+    EXPECT_EQ(remotes[2].kind, "b2");
+    EXPECT_TRUE(ParseRemotes("").empty());
+
+    // The check file goes where the videos go and is stored as a playlist is.
+    EXPECT_EQ(*CheckUploadArguments("C:\\Temp\\t.m3u8", "r2:b/course"),
+              "copyto C:\\Temp\\t.m3u8 r2:b/course/torvane-check.m3u8 "
+              "--header-upload \"Content-Type: application/vnd.apple.mpegurl\"");
+    EXPECT_EQ(*CheckRemoveArguments("my nas:"), "deletefile \"my nas:torvane-check.m3u8\"");
+    EXPECT_FALSE(CheckUploadArguments("C:\\a\"b", "r2:b"));
+    EXPECT_NE(CheckFileText("abc").find("abc"), Text::npos);
+
+    // The rule names what hls.js needs: GET, HEAD and the Range header, in both forms.
+    Text rule = CorsRuleText();
+    for (const char* needed : {"\"AllowedMethods\": [\"GET\", \"HEAD\"]", "\"AllowedHeaders\": [\"Range\"]",
+                               "<AllowedMethod>HEAD</AllowedMethod>", "<AllowedHeader>Range</AllowedHeader>"})
+        EXPECT_NE(rule.find(needed), Text::npos) << needed;
+
+    EXPECT_EQ(RcloneExitMeaning(ClassifyRcloneExit(1, {1, 60, 1})), u8"命令用法有误");
+    EXPECT_EQ(RcloneExitMeaning(ClassifyRcloneExit(1, {1, 69, 0})), u8"出错");
+    EXPECT_EQ(RcloneExitMeaning(RcloneExit::Success), "");
 }

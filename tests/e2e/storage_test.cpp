@@ -1,0 +1,288 @@
+// "上传到存储桶" and "存储设置…" with Debian's rclone (through the tests' rclone.exe: the git relay under that name)
+// and an S3 server on loopback (s3_server.mjs, which the wrapper starts): bucket "media" has a CORS rule, "bare"
+// none; the key S3RVER is the right one.
+#include "tests/e2e/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "link/storage_layout.h"
+#include "tests/e2e/file_bytes.h"
+
+using namespace e2e;
+using torvane::StoragePart;
+
+namespace {
+
+constexpr int kStorageSettingsItem = 7;
+constexpr int kUploadItem = 8;
+
+std::string Port() {
+    std::string port = ReadFileBytes(Paths().root + "\\s3-port.txt");
+    while (!port.empty() && (port.back() == '\n' || port.back() == '\r')) port.pop_back();
+    return port;
+}
+
+std::string PublicOf(const std::string& path) { return "http://127.0.0.1:" + Port() + "/" + path; }
+
+// The tests' rclone and its config: "s3test" with the right key, "badkey" with a wrong one.
+std::string RcloneFolder() {
+    static std::string folder;
+    if (folder.empty()) {
+        folder = FreshFolder("rclonebin");
+        CopyFileTo(Paths().gitRelay, folder + "\\rclone.exe");
+        std::string endpoint = "endpoint = http://127.0.0.1:" + Port() + "\n";
+        WriteFileBytes(Paths().root + "\\rclone.conf",
+                       "[s3test]\ntype = s3\nprovider = Other\naccess_key_id = S3RVER\nsecret_access_key = S3RVER\n" +
+                           endpoint + "\n[badkey]\ntype = s3\nprovider = Other\naccess_key_id = WRONG\n"
+                           "secret_access_key = WRONG\n" + endpoint);
+        WriteFileBytes(folder + "\\relay.env", "RCLONE_CONFIG=" + UnixPath(Paths().root + "\\rclone.conf") + "\n");
+    }
+    return folder;
+}
+
+ProgramResult Rclone(const std::vector<std::string>& args) {
+    std::string line = "\"" + RcloneFolder() + "\\rclone.exe\"";
+    for (const std::string& a : args) line += " \"" + a + "\"";
+    return RunProgram(line, Paths().root);
+}
+
+// The files under a remote folder, sorted ("a/b.ts" for one in a subfolder).
+std::vector<std::string> RemoteFiles(const std::string& remoteFolder) {
+    std::vector<std::string> files;
+    for (const std::string& line : LinesOf(Rclone({"lsf", "-R", "--files-only", remoteFolder}).output))
+        if (!line.empty()) files.push_back(line);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string Ini(const std::string& remote, const std::string& path, const std::string& publicBase,
+                const std::string& rcloneFolder) {
+    return "[PEIZHI]\r\nrclone目录=" + rcloneFolder + "\r\n存储远端=" + remote + "\r\n存储路径=" + path +
+           "\r\n公开地址=" + publicBase + "\r\n";
+}
+
+// 保存目录 `folder` (made afresh, or emptied) holding the clip cut at `seconds` (4: five segments; 10: two).
+std::string PlaceVideo(const std::string& folder, int seconds) {
+    std::string path = FreshFolder(folder);
+    std::string from = Paths().fixtures + "\\storage-" + std::to_string(seconds);
+    for (int i = 0; i < 5; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "clip%03d.ts", i);
+        if (PathExists(from + "\\" + name)) CopyFileTo(from + "\\" + name, path + "\\" + name);
+    }
+    CopyFileTo(from + "\\playlist.m3u8", path + "\\playlist.m3u8");
+    return path;
+}
+
+std::vector<std::string> Cut(int seconds) {
+    std::vector<std::string> files;
+    for (int i = 0; i < (seconds == 4 ? 5 : 2); ++i) files.push_back("clip00" + std::to_string(i) + ".ts");
+    files.push_back("playlist.m3u8");
+    return files;
+}
+
+void Start(Torvane& app, const std::string& folder) {
+    app.Start();
+    app.SetText(MainPart::保存目录, folder);
+    app.SetText(MainPart::视频名称, "clip");
+}
+
+// "上传到存储桶", and the run box's caption at its end.
+std::string Upload(Torvane& app, int timeoutMs = 120000) {
+    SetWindowTextRemote(app.Part(MainPart::分组框5), std::string("运行框"));
+    EXPECT_TRUE(app.ChooseToolsItem(kUploadItem));
+    return app.WaitRunEnded(timeoutMs);
+}
+
+const char kUploaded[] = "上传完成：";
+
+HWND OpenStorageWindow(Torvane& app) {
+    if (!app.ChooseToolsItem(kStorageSettingsItem)) return nullptr;
+    return app.WaitWindow(torvane::kStorageWindowClass, torvane::kStorageWindowTitle);
+}
+
+HWND Part(HWND window, StoragePart part) { return GetDlgItem(window, static_cast<int>(part)); }
+std::string Status(HWND window) { return WindowText(Part(window, StoragePart::透明标签6)); }
+
+// Presses a button of the storage window and waits for the status line to stop saying "检查中"; what it says then.
+std::string PressAndWait(HWND window, StoragePart button) {
+    SetWindowTextRemote(Part(window, StoragePart::透明标签6), std::string(""));
+    Click(Part(window, button));
+    std::string status;
+    WaitFor([&] {
+        status = Status(window);
+        return !status.empty() && status.find("检查中") == std::string::npos;
+    }, 90000);
+    return status;
+}
+
+}  // namespace
+
+TEST(Storage, UploadsTheVideoAndMakesTheRemoteFolderExactlyItsRecut) {
+    std::string folder = PlaceVideo("课程 一", 4);
+    Torvane app("app-storage-upload", Ini("s3test", "media/course", PublicOf("media/course/"), RcloneFolder()));
+    Start(app, folder);
+    // Something else in the bucket, beside the video's folder: never touched.
+    WriteFileBytes(Paths().root + "\\keep.txt", "keep");
+    ASSERT_EQ(Rclone({"copyto", Paths().root + "\\keep.txt", "s3test:media/course/other/keep.txt"}).exitCode, 0u);
+
+    EXPECT_EQ(Upload(app), "运行框（完成）") << app.Text(MainPart::运行命令框);
+    // The folder keeps 保存目录's name; the link is encoded as the CDN's is.
+    std::string link = PublicOf("media/course/%E8%AF%BE%E7%A8%8B%20%E4%B8%80/playlist.m3u8");
+    EXPECT_TRUE(WaitFor([&] { return app.Text(MainPart::运行命令框).find(kUploaded + link) != std::string::npos; }))
+        << app.Text(MainPart::运行命令框);
+    std::string box = app.Text(MainPart::运行命令框);
+    EXPECT_EQ(ClipboardText(), link);
+    EXPECT_EQ(RemoteFiles("s3test:media/course/课程 一"), Cut(4));
+    // rclone's two steps, as the box showed them: the segments, then the sync with the playlist.
+    EXPECT_NE(box.find(folder + ">rclone copy "), std::string::npos) << box;
+    EXPECT_NE(box.find(folder + ">rclone sync "), std::string::npos) << box;
+
+    // Cut again with longer segments: the remote folder becomes exactly the new cut.
+    PlaceVideo("课程 一", 10);
+    EXPECT_EQ(Upload(app), "运行框（完成）") << app.Text(MainPart::运行命令框);
+    EXPECT_EQ(RemoteFiles("s3test:media/course/课程 一"), Cut(10));
+    EXPECT_EQ(RemoteFiles("s3test:media/course/other"), std::vector<std::string>{"keep.txt"});
+    // Played to its end in a browser by the check that follows, from a page on another origin.
+    WriteFileBytes(Paths().root + "\\storage-link.txt", link);
+    app.Close();
+    EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+}
+
+TEST(Storage, TheSettingsWindowChecksWhatPlayersNeed) {
+    std::string folder = PlaceVideo("storage-window", 4);
+    Torvane app("app-storage-window", Ini("s3test", "media/course", PublicOf("media/course"), RcloneFolder()));
+    Start(app, folder);
+    ASSERT_EQ(Upload(app), "运行框（完成）") << app.Text(MainPart::运行命令框);
+    std::string link = PublicOf("media/course/storage-window/playlist.m3u8");
+
+    HWND window = OpenStorageWindow(app);
+    ASSERT_TRUE(window);
+    // rclone's version, then its remotes, the one in pz.ini chosen.
+    EXPECT_TRUE(WaitFor([&] { return WindowText(Part(window, StoragePart::透明标签2)).find("rclone 1.") == 0; }, 30000))
+        << WindowText(Part(window, StoragePart::透明标签2));
+    HWND combo = Part(window, StoragePart::组合框1);
+    EXPECT_TRUE(WaitFor([&] { return SendMessageA(combo, CB_GETCOUNT, 0, 0) == 2; }, 30000));
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 1);  // badkey, s3test: rclone lists them by name
+    EXPECT_EQ(WindowText(Part(window, StoragePart::编辑框1)), "media/course");
+    EXPECT_EQ(WindowText(Part(window, StoragePart::编辑框3)), link);
+
+    EXPECT_EQ(PressAndWait(window, StoragePart::按钮3), "存储可用：上传、公开地址、跨域访问和文件类型均正常");
+    // A check file elsewhere that is not the one just uploaded: the address points elsewhere.
+    WriteFileBytes(Paths().root + "\\old-check.m3u8", "#EXTM3U\n# old\n");
+    ASSERT_EQ(Rclone({"copyto", Paths().root + "\\old-check.m3u8", "s3test:media/elsewhere/torvane-check.m3u8"}).exitCode, 0u);
+    struct Case {
+        const char *path, *publicBase, *status;
+        bool rule;
+    } cases[] = {
+        {"bare/course", "bare/course", "不允许跨域访问（CORS）：其他网站上的播放器无法读取。所需规则已复制到剪贴板", true},
+        {"media/course", "media/nowhere", "无法访问：torvane-check.m3u8（HTTP 404）", false},
+        {"media/course", "media/elsewhere", "公开地址取回的文件与刚上传的不同：公开地址可能指向别处", false},
+        {"media/course", nullptr, "公开地址无效：应以 http:// 或 https:// 开头，如 https://media.example.com", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        SetClipboardText("");
+        SetWindowTextRemote(Part(window, StoragePart::编辑框1), std::string(c.path));
+        SetWindowTextRemote(Part(window, StoragePart::编辑框2), c.publicBase ? PublicOf(c.publicBase) : "media.example.com");
+        EXPECT_EQ(PressAndWait(window, StoragePart::按钮3), c.status);
+        std::string clipboard = ClipboardText();
+        EXPECT_EQ(clipboard.find("<AllowedHeader>Range</AllowedHeader>") != std::string::npos, c.rule) << clipboard;
+    }
+    // The check leaves nothing behind where the videos go.
+    EXPECT_EQ(RemoteFiles("s3test:media/course/torvane-check.m3u8"), std::vector<std::string>{});
+
+    // 检查链接 and 复制播放代码 take the last upload's link.
+    EXPECT_EQ(PressAndWait(window, StoragePart::按钮4), "链接可用：播放列表和 5 个切片均可访问");
+    Click(Part(window, StoragePart::按钮5));
+    EXPECT_TRUE(WaitFor([&] { return ClipboardText().find(link) != std::string::npos; })) << ClipboardText();
+    // A segment stored as the registry of some Windows has it.
+    ASSERT_EQ(Rclone({"copyto", folder + "\\clip002.ts", "s3test:media/course/storage-window/clip002.ts",
+                      "--header-upload", "Content-Type: application/octet-stream", "--ignore-times"}).exitCode, 0u);
+    EXPECT_EQ(PressAndWait(window, StoragePart::按钮4), "clip002.ts 的类型是 application/octet-stream，应为 video/mp2t");
+    // What was typed stays in pz.ini.
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(window); }));
+    std::string ini = ReadFileBytes(app.folder() + "\\pz.ini");
+    EXPECT_NE(ini.find("存储路径=media/course"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("公开地址=media.example.com"), std::string::npos) << ini;
+
+    // Uploaded to the bucket without a CORS rule: 检查链接 says so and copies the rule.
+    Torvane bare("app-storage-bare", Ini("s3test", "bare", PublicOf("bare"), RcloneFolder()));
+    Start(bare, PlaceVideo("storage-bare", 4));
+    ASSERT_EQ(Upload(bare), "运行框（完成）") << bare.Text(MainPart::运行命令框);
+    HWND bareWindow = OpenStorageWindow(bare);
+    ASSERT_TRUE(bareWindow);
+    SetClipboardText("");
+    EXPECT_EQ(PressAndWait(bareWindow, StoragePart::按钮4),
+              "不允许跨域访问（CORS）：其他网站上的播放器无法读取。所需规则已复制到剪贴板");
+    EXPECT_NE(ClipboardText().find("\"AllowedMethods\": [\"GET\", \"HEAD\"]"), std::string::npos) << ClipboardText();
+    PostMessageA(bareWindow, WM_CLOSE, 0, 0);
+    app.Close();
+    bare.Close();
+    EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+    EXPECT_EQ(bare.WaitExit(), std::optional<DWORD>(0));
+}
+
+TEST(Storage, FailuresAreSaidInChineseAndNothingIsReportedAsUploaded) {
+    struct Case {
+        const char *remote, *line;
+    } cases[] = {
+        {"badkey", "存储拒绝了访问：该远端的访问密钥无效或没有写入权限，请用 rclone config 检查"},
+        {"nosuch", "rclone 中没有名为“nosuch”的远端：请在“存储设置…”中选择，或用 rclone config 新建"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remote);
+        Torvane app(std::string("app-storage-") + c.remote, Ini(c.remote, "media/course", PublicOf("media/course"), RcloneFolder()));
+        Start(app, PlaceVideo(std::string("storage-") + c.remote, 4));
+        SetClipboardText("");
+        EXPECT_NE(Upload(app), "运行框（完成）");
+        EXPECT_TRUE(WaitFor([&] { return app.Text(MainPart::运行命令框).find(c.line) != std::string::npos; }))
+            << app.Text(MainPart::运行命令框);
+        std::string box = app.Text(MainPart::运行命令框);
+        EXPECT_EQ(box.find(kUploaded), std::string::npos) << box;
+        app.Close();
+        EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+    }
+
+    // The server goes away in the middle of an upload: failed, no link; once it is back, the next upload completes
+    // the folder.
+    std::string folder = PlaceVideo("storage-cut-off", 4);
+    Torvane app("app-storage-cut-off", Ini("s3test", "media/course", PublicOf("media/course"), RcloneFolder()));
+    Start(app, folder);
+    std::string puts = Paths().root + "\\s3-puts.txt";
+    int before = std::atoi(ReadFileBytes(puts).c_str());
+    WriteFileBytes(Paths().root + "\\s3-delay.txt", "500");
+    SetWindowTextRemote(app.Part(MainPart::分组框5), std::string("运行框"));
+    ASSERT_TRUE(app.ChooseToolsItem(kUploadItem));
+    EXPECT_TRUE(WaitFor([&] { return std::atoi(ReadFileBytes(puts).c_str()) >= before + 2; }, 60000));
+    WriteFileBytes(Paths().root + "\\s3-control.txt", "stop");
+    EXPECT_NE(app.WaitRunEnded(120000), "运行框（完成）");
+    EXPECT_TRUE(WaitFor([&] { return app.Text(MainPart::运行命令框).find("无法连接到存储服务") != std::string::npos; }))
+        << app.Text(MainPart::运行命令框);
+    std::string box = app.Text(MainPart::运行命令框);
+    EXPECT_EQ(box.find(kUploaded), std::string::npos) << box;
+    WriteFileBytes(Paths().root + "\\s3-delay.txt", "0");
+    WriteFileBytes(Paths().root + "\\s3-control.txt", "start");
+    ASSERT_TRUE(WaitFor([&] { return ReadFileBytes(Paths().root + "\\s3-state.txt") == "running"; }));
+    // The playlist goes last: none was stored while segments were missing.
+    std::vector<std::string> partial = RemoteFiles("s3test:media/course/storage-cut-off");
+    EXPECT_EQ(std::count(partial.begin(), partial.end(), "playlist.m3u8"), 0) << partial.size();
+    EXPECT_EQ(Upload(app), "运行框（完成）") << app.Text(MainPart::运行命令框);
+    EXPECT_EQ(RemoteFiles("s3test:media/course/storage-cut-off"), Cut(4));
+    app.Close();
+    EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+
+    // No rclone anywhere: what it is and where to get it.
+    Torvane none("app-storage-none", Ini("s3test", "media/course", PublicOf("media/course"), ""));
+    Start(none, folder);
+    ASSERT_TRUE(none.ChooseToolsItem(kUploadItem));
+    auto notices = none.TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].find("找不到 rclone。"), 0u) << notices[0];
+    EXPECT_NE(notices[0].find("https://rclone.org/downloads/"), std::string::npos) << notices[0];
+    none.Close();
+    EXPECT_EQ(none.WaitExit(), std::optional<DWORD>(0));
+}
