@@ -5,6 +5,7 @@
 #include "app/settings_file.h"
 #include "batch/batch_window.h"
 #include "batch/queue_store.h"
+#include "common/encoding.h"
 
 namespace torvane {
 
@@ -27,6 +28,7 @@ public:
         if (MainWindow* w = TheMainWindow()) w->StopRun();
     }
     std::optional<int> RunPercent() override { return TheMainWindow() ? TheMainWindow()->RunPercent() : std::nullopt; }
+    Text RunOutput() override { return TheMainWindow() ? FromUtf16(TheMainWindow()->RunText(), CP_UTF8) : Text(); }
     void ShowBatchProgress(const Text& label, std::optional<int> percent) override {
         if (MainWindow* w = TheMainWindow()) w->SetBatchProgress(label, percent);
     }

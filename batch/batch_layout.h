@@ -19,6 +19,7 @@ enum class BatchPart : int {
     发布所选,
     复制全部链接,
     保存播放页,
+    上传,          // the check box "完成后上传到存储桶"
 };
 
 // The list's columns, in order.

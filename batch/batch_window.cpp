@@ -10,6 +10,8 @@
 #include "batch/batch_layout.h"
 #include "batch/batch_run.h"
 #include "batch/github_publisher.h"
+#include "batch/publisher_choice.h"
+#include "batch/storage_publisher.h"
 #include "batch/series_publishing.h"
 #include "common/dpi.h"
 #include "common/encoding.h"
@@ -29,6 +31,7 @@ constexpr SIZE kMinimumSize{560, 260};
 constexpr int kMargin = 8, kButtonHeight = 28, kButtonGap = 6;
 constexpr const char* kSizeKey = "批量窗口";
 constexpr const char* kPublishKey = "批量发布";
+constexpr const char* kUploadKey = "批量上传";
 constexpr UINT_PTR kProgressTimer = 1;
 
 struct ButtonRow {
@@ -45,6 +48,7 @@ constexpr ButtonRow kButtons[] = {
 };
 constexpr ButtonRow kSeriesButtons[] = {
     {BatchPart::发布, "完成后发布到GitHub", 150},
+    {BatchPart::上传, "完成后上传到存储桶", 150},
     {BatchPart::发布所选, "发布所选", 80},
     {BatchPart::复制全部链接, "复制全部链接", 100},
     {BatchPart::保存播放页, "保存播放页…", 100},
@@ -89,7 +93,8 @@ private:
     void RemoveSelected();
     void ClearDone();
     void OpenOutput();
-    void OnPublishChecked();
+    void OnPublishChecked(BatchPart box);
+    bool IsCheckBox(BatchPart part) const { return part == BatchPart::发布 || part == BatchPart::上传; }
     void ShowRow(const BatchRow& row);
     int ItemOf(int id) const;
     std::vector<int> Selected() const;
@@ -100,9 +105,10 @@ private:
     UINT dpi_ = kLayoutDpi;
     WindowFonts fonts_;
     bool publish_ = false;  // the check box "完成后发布到GitHub"
+    bool upload_ = false;   // the check box "完成后上传到存储桶"; one of the two at most
     bool mixed_ = false;    // rows of the queue were cut with different settings: the 输出 column says each one's
     // Made in OnCreate, in this order, and gone in reverse: the run and the series' actions use the publisher.
-    std::unique_ptr<Publisher> publisher_;
+    std::unique_ptr<PublisherChoice> publisher_;
     std::unique_ptr<BatchRun> run_;
     std::unique_ptr<SeriesPublishing> series_;
 };
@@ -127,14 +133,17 @@ void BatchWindow::OnCreate() {
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(b.part)), instance, nullptr);
     for (const ButtonRow& b : kSeriesButtons)
         CreateWindowExA(0, "BUTTON", b.text,
-                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | (b.part == BatchPart::发布 ? BS_AUTOCHECKBOX : BS_PUSHBUTTON),
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | (IsCheckBox(b.part) ? BS_AUTOCHECKBOX : BS_PUSHBUTTON),
                         0, 0, 10, 10, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(b.part)), instance, nullptr);
     // The one place the batch's way of publishing is chosen.
-    publisher_ = MakeGitHubPublisher(host_, hwnd_);
+    publisher_ = std::make_unique<PublisherChoice>(MakeGitHubPublisher(host_, hwnd_), MakeStoragePublisher(host_, hwnd_));
     run_ = std::make_unique<BatchRun>(host_, *this, *publisher_, hwnd_);
     series_ = std::make_unique<SeriesPublishing>(host_, *run_, *publisher_, hwnd_);
-    publish_ = host_.Setting(kPublishKey) == "1";
+    upload_ = host_.Setting(kUploadKey) == "1";
+    publish_ = !upload_ && host_.Setting(kPublishKey) == "1";
+    publisher_->UseStorage(upload_);
     SendMessageA(Part(BatchPart::发布), BM_SETCHECK, publish_ ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageA(Part(BatchPart::上传), BM_SETCHECK, upload_ ? BST_CHECKED : BST_UNCHECKED, 0);
     dpi_ = DpiOf(hwnd_);
     // The remembered size, "W,H" at 96 DPI.
     SIZE size = kDefaultSize;
@@ -162,7 +171,7 @@ void BatchWindow::LayOut() {
         for (size_t i = 0; i < count; ++i) {
             HWND button = Part(rows[i].part);
             MoveWindow(button, x, top, px(rows[i].width), px(kButtonHeight), TRUE);
-            HFONT font = rows[i].part == BatchPart::发布 ? fonts_.Standard()
+            HFONT font = IsCheckBox(rows[i].part) ? fonts_.Standard()
                                                          : fonts_.ButtonFont(button, rows[i].text, rows[i].width);
             SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
             x += px(rows[i].width + kButtonGap);
@@ -205,7 +214,7 @@ void BatchWindow::ShowRow(const BatchRow& row) {
     Text cells[] = {Text(std::string_view(row.mp4).substr(FileNameStart(row.mp4))),
                     InputCell(row.input),
                     DurationCell(row.duration),
-                    StateCell(row, percent, publish_),
+                    StateCell(row, percent, publish_ || upload_),
                     SegmentsCell(row),
                     OutputCell(row, mixed_),
                     row.link};
@@ -339,9 +348,16 @@ void BatchWindow::OpenOutput() {
     ShellExecuteW(hwnd_, L"open", WidePath(row->outputFolder).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-void BatchWindow::OnPublishChecked() {
+// Checking one way of publishing clears the other; 发布所选 and the links follow the one checked.
+void BatchWindow::OnPublishChecked(BatchPart box) {
+    bool checked = SendMessageA(Part(box), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    BatchPart other = box == BatchPart::发布 ? BatchPart::上传 : BatchPart::发布;
+    if (checked) SendMessageA(Part(other), BM_SETCHECK, BST_UNCHECKED, 0);
     publish_ = SendMessageA(Part(BatchPart::发布), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    upload_ = SendMessageA(Part(BatchPart::上传), BM_GETCHECK, 0, 0) == BST_CHECKED;
     host_.Remember(kPublishKey, publish_ ? "1" : "0");
+    host_.Remember(kUploadKey, upload_ ? "1" : "0");
+    publisher_->UseStorage(upload_);
     for (const BatchRow& r : run_->queue().rows()) ShowRow(r);
 }
 
@@ -351,10 +367,11 @@ void BatchWindow::OnCommand(int id) {
     case BatchPart::添加文件夹: AddFolder(); break;
     case BatchPart::移除: RemoveSelected(); break;
     case BatchPart::清除已完成: ClearDone(); break;
-    case BatchPart::开始: run_->Start(publish_); break;
+    case BatchPart::开始: run_->Start(publish_ || upload_); break;
     case BatchPart::停止: run_->Stop(); break;
     case BatchPart::打开输出目录: OpenOutput(); break;
-    case BatchPart::发布: OnPublishChecked(); break;
+    case BatchPart::发布:
+    case BatchPart::上传: OnPublishChecked(static_cast<BatchPart>(id)); break;
     case BatchPart::发布所选: series_->PublishSelected(Selected()); break;
     case BatchPart::复制全部链接: series_->CopyAllLinks(); break;
     case BatchPart::保存播放页: series_->SavePage(); break;

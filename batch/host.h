@@ -29,6 +29,8 @@ public:
     virtual void StopRun() = 0;
     // The running job's percent, when known.
     virtual std::optional<int> RunPercent() = 0;
+    // What the run box shows of the last run (UTF-8): what a failed upload's reason is read from.
+    virtual Text RunOutput() = 0;
     // Where the batch is (a UTF-8 label; empty: no batch runs) and its percent, for the main window to show.
     virtual void ShowBatchProgress(const Text& label, std::optional<int> percent) = 0;
     // What the window keeps between starts: pz.ini's values, and the queue file's path.

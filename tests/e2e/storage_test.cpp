@@ -3,14 +3,19 @@
 // none; the key S3RVER is the right one.
 #include "tests/e2e/harness.h"
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "batch/batch_layout.h"
+#include "batch/batch_queue.h"
 #include "link/storage_layout.h"
 #include "tests/e2e/file_bytes.h"
 
 using namespace e2e;
+using torvane::BatchPart;
 using torvane::StoragePart;
 
 namespace {
@@ -139,6 +144,8 @@ TEST(Storage, UploadsTheVideoAndMakesTheRemoteFolderExactlyItsRecut) {
     // rclone's two steps, as the box showed them: the segments, then the sync with the playlist.
     EXPECT_NE(box.find(folder + ">rclone copy "), std::string::npos) << box;
     EXPECT_NE(box.find(folder + ">rclone sync "), std::string::npos) << box;
+    // Its statistics are the progress, not lines of the box.
+    EXPECT_EQ(box.find("\"stats\":{"), std::string::npos) << box;
 
     // Cut again with longer segments: the remote folder becomes exactly the new cut.
     PlaceVideo("课程 一", 10);
@@ -285,4 +292,128 @@ TEST(Storage, FailuresAreSaidInChineseAndNothingIsReportedAsUploaded) {
     EXPECT_NE(notices[0].find("https://rclone.org/downloads/"), std::string::npos) << notices[0];
     none.Close();
     EXPECT_EQ(none.WaitExit(), std::optional<DWORD>(0));
+}
+
+namespace {
+
+std::optional<torvane::BatchQueue> QueueOf(const Torvane& app) {
+    return torvane::ReadQueueFile(ReadFileBytes(app.folder() + "\\batch.queue"));
+}
+
+bool AllLooked(const Torvane& app, size_t rows) {
+    auto q = QueueOf(app);
+    if (!q || q->rows().size() != rows) return false;
+    for (const torvane::BatchRow& r : q->rows())
+        if (r.input == torvane::InputKind::Unknown) return false;
+    return true;
+}
+
+HWND BatchPartOf(HWND batch, BatchPart part) { return GetDlgItem(batch, static_cast<int>(part)); }
+bool Checked(HWND batch, BatchPart box) { return SendMessageA(BatchPartOf(batch, box), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+// The batch window, opened from the menu, "完成后上传到存储桶" checked (after its GitHub box, which it clears), and
+// the videos of `folder` dropped on it.
+HWND UploadingBatch(Torvane& app, const std::string& folder, size_t rows) {
+    if (!app.ChooseToolsItem(4)) return nullptr;
+    HWND batch = app.WaitWindow(torvane::kBatchWindowClass, nullptr);
+    if (!batch || !WaitFor([&] { return IsWindowVisible(batch) != FALSE; })) return nullptr;
+    if (!Checked(batch, BatchPart::发布)) Click(BatchPartOf(batch, BatchPart::发布));
+    EXPECT_TRUE(WaitFor([&] { return Checked(batch, BatchPart::发布); }));
+    Click(BatchPartOf(batch, BatchPart::上传));
+    EXPECT_TRUE(WaitFor([&] { return Checked(batch, BatchPart::上传) && !Checked(batch, BatchPart::发布); }));
+    DropFiles(app.pid(), ScreenCenter(BatchPartOf(batch, BatchPart::列表)), {folder});
+    WaitFor([&] { return AllLooked(app, rows); }, 60000);
+    return batch;
+}
+
+// The files of a local folder, sorted, as RemoteFiles lists a remote one.
+std::vector<std::string> LocalFiles(const std::string& folder) {
+    std::vector<std::string> files;
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return files;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back(data.cFileName);
+    } while (FindNextFileA(h, &data));
+    FindClose(h);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace
+
+// Three videos cut and uploaded as each is done, each folder under 保存目录's name on the remote and its link in the
+// row; 复制全部链接 copies those links. With a key the storage refuses, every video is still cut, each row keeps
+// the reason and says 完成（未发布）; once the settings are right, 发布所选 uploads them.
+TEST(Storage, ABatchUploadsEachVideoAsItIsDone) {
+    std::string fake = FakeFfmpegFolder("storage-batch-ffmpeg", "hls 2\n");
+    std::string videos = FreshFolder("storage-batch-videos");
+    for (const char* n : {"a", "b", "c"}) WriteFileBytes(videos + "\\" + n + ".mp4", "");
+    struct Case {
+        const char* remote;
+        bool uploaded;
+    } cases[] = {{"s3test", true}, {"badkey", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remote);
+        std::string out = FreshFolder(std::string("第2季 ") + c.remote);
+        Torvane app(std::string("app-storage-batch-") + c.remote,
+                    Ini(c.remote, "media/course", PublicOf("media/course"), RcloneFolder()));
+        app.Start();
+        app.SetText(MainPart::程序目录, fake);
+        app.SetText(MainPart::保存目录, out);
+        HWND batch = UploadingBatch(app, videos, 3);
+        ASSERT_NE(batch, nullptr);
+        ASSERT_TRUE(AllLooked(app, 3)) << ReadFileBytes(app.folder() + "\\batch.queue");
+        Click(BatchPartOf(batch, BatchPart::开始));
+        EXPECT_EQ(app.TakeBox("信息：", 120000), std::optional<std::string>("批量完成：成功 3 个，失败 0 个，跳过 0 个"))
+            << app.Text(MainPart::运行命令框);
+        auto q = QueueOf(app);
+        ASSERT_TRUE(q);
+        std::string season = std::string("第2季 ") + c.remote;
+        std::string encoded = "%E7%AC%AC2%E5%AD%A3%20" + std::string(c.remote);
+        HWND list = BatchPartOf(batch, BatchPart::列表);
+        for (size_t i = 0; i < 3; ++i) {
+            const torvane::BatchRow& row = q->rows()[i];
+            std::string name(1, static_cast<char>('a' + i));
+            SCOPED_TRACE(name);
+            EXPECT_EQ(row.published, c.uploaded);
+            if (c.uploaded) {
+                EXPECT_EQ(row.link, PublicOf("media/course/" + encoded + "/" + name + "/playlist.m3u8"));
+                EXPECT_EQ(RemoteFiles("s3test:media/course/" + season + "/" + name), LocalFiles(out + "\\" + name));
+                EXPECT_EQ(ListCellText(list, static_cast<int>(i), 6), row.link);
+            } else {
+                EXPECT_EQ(row.reason, u8"存储拒绝了访问：该远端的访问密钥无效或没有写入权限，请用 rclone config 检查");
+                EXPECT_EQ(torvane::StateCell(row, std::nullopt, true), u8"完成（未发布）：请用 rclone config 检查");
+                EXPECT_EQ(RemoteFiles("s3test:media/course/" + season + "/" + name), std::vector<std::string>{});
+            }
+        }
+        if (c.uploaded) {
+            Click(BatchPartOf(batch, BatchPart::复制全部链接));
+            EXPECT_TRUE(WaitFor([&] { return ClipboardText() == "a\t" + q->rows()[0].link + "\r\nb\t" + q->rows()[1].link +
+                                                                   "\r\nc\t" + q->rows()[2].link + "\r\n"; }))
+                << ClipboardText();
+        } else {
+            // The right key in pz.ini, read when the next upload starts: 发布所选 uploads the rows.
+            std::string ini = ReadFileBytes(app.folder() + "\\pz.ini");
+            size_t at = ini.find("存储远端=badkey");
+            ASSERT_NE(at, std::string::npos) << ini;
+            WriteFileBytes(app.folder() + "\\pz.ini", ini.replace(at, std::string("存储远端=badkey").size(), "存储远端=s3test"));
+            for (int i = 0; i < 3; ++i) {
+                LVITEMW item{};
+                item.stateMask = LVIS_SELECTED;
+                item.state = LVIS_SELECTED;
+                SendMessageW(list, LVM_SETITEMSTATE, i, reinterpret_cast<LPARAM>(CopyIntoProcess(app.pid(), &item, sizeof item)));
+            }
+            Click(BatchPartOf(batch, BatchPart::发布所选));
+            ASSERT_TRUE(WaitFor([&] {
+                auto now = QueueOf(app);
+                return now && now->rows()[0].published && now->rows()[1].published && now->rows()[2].published;
+            }, 120000)) << app.Text(MainPart::运行命令框);
+            EXPECT_EQ(RemoteFiles("s3test:media/course/" + season + "/c"), LocalFiles(out + "\\c"));
+            EXPECT_EQ(QueueOf(app)->rows()[2].reason, "");
+        }
+        PostMessageA(batch, WM_CLOSE, 0, 0);
+        app.Close();
+        EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+    }
 }
