@@ -5,6 +5,7 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/settings_file.h"
+#include "app/storage_button.h"
 #include "common/ui.h"
 #include "console/capture_run.h"
 #include "jobs/job_commands.h"
@@ -12,6 +13,7 @@
 #include "jobs/publish.h"
 #include "jobs/selection.h"
 #include "link/cdn_link.h"
+#include "link/cdn_rules.h"
 #include "link/link_window.h"
 
 namespace torvane {
@@ -116,13 +118,37 @@ void Launch(MainWindow& window, const Publication& p) {
     });
 }
 
+// A repository that holds another video already becomes a series with this one: the CDN's rules first, unless
+// the user has said not to.
+void CheckSeries(MainWindow& window, const Publication& p, const CaptureResult& result) {
+    if (!Answered(result, p)) return;
+    if (result.exitCode != 0 || OtherVideos(result.output, p.directory) == 0) {
+        Launch(window, p);
+        return;
+    }
+    bool dontAskAgain = false;
+    CdnRulesAnswer answer = AskAboutCdnRules(window.hwnd(), dontAskAgain);
+    if (dontAskAgain) WriteSetting(kCdnRulesKey, "1");
+    switch (answer) {
+    case CdnRulesAnswer::Continue: Launch(window, p); break;
+    case CdnRulesAnswer::UseStorage: OnUploadClicked(window); break;
+    case CdnRulesAnswer::Cancel: break;
+    }
+}
+
 void CheckBranch(MainWindow& window, const Publication& p, const CaptureResult& result) {
     if (!Answered(result, p)) return;
     if (result.exitCode != 0) {
         ShowInfoBox("Git仓库当前不在任何分支上，请先切换到一个分支（如 git switch main）");
         return;
     }
-    Launch(window, p);
+    if (ReadSetting(kCdnRulesKey) == "1") {
+        Launch(window, p);
+        return;
+    }
+    // The repository's playlists, wherever they are in it, their names as they are.
+    window.StartCapture(GitQuery(p, "-c core.quotepath=false ls-files --full-name -- \":(top)*.m3u8\""), kLooking,
+                        [p](MainWindow& w, const CaptureResult& r) { CheckSeries(w, p, r); });
 }
 
 void CheckRemote(MainWindow& window, Publication p, const CaptureResult& result) {

@@ -11,6 +11,7 @@
 #include "batch/batch_run.h"
 #include "batch/github_publisher.h"
 #include "batch/publisher_choice.h"
+#include "link/cdn_rules.h"
 #include "batch/storage_publisher.h"
 #include "batch/series_publishing.h"
 #include "common/dpi.h"
@@ -94,6 +95,7 @@ private:
     void ClearDone();
     void OpenOutput();
     void OnPublishChecked(BatchPart box);
+    bool CdnRulesHeard();
     bool IsCheckBox(BatchPart part) const { return part == BatchPart::发布 || part == BatchPart::上传; }
     void ShowRow(const BatchRow& row);
     int ItemOf(int id) const;
@@ -348,6 +350,20 @@ void BatchWindow::OpenOutput() {
     ShellExecuteW(hwnd_, L"open", WidePath(row->outputFolder).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+// A series through GitHub: the CDN's rules, unless the user has said not to. 改用存储桶 checks the other box and
+// goes on with it. False: nothing is to be published now.
+bool BatchWindow::CdnRulesHeard() {
+    if (host_.Setting(kCdnRulesKey) == "1") return true;
+    bool dontAskAgain = false;
+    CdnRulesAnswer answer = AskAboutCdnRules(hwnd_, dontAskAgain);
+    if (dontAskAgain) host_.Remember(kCdnRulesKey, "1");
+    if (answer == CdnRulesAnswer::UseStorage) {
+        SendMessageA(Part(BatchPart::上传), BM_SETCHECK, BST_CHECKED, 0);
+        OnPublishChecked(BatchPart::上传);
+    }
+    return answer != CdnRulesAnswer::Cancel;
+}
+
 // Checking one way of publishing clears the other; 发布所选 and the links follow the one checked.
 void BatchWindow::OnPublishChecked(BatchPart box) {
     bool checked = SendMessageA(Part(box), BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -367,12 +383,18 @@ void BatchWindow::OnCommand(int id) {
     case BatchPart::添加文件夹: AddFolder(); break;
     case BatchPart::移除: RemoveSelected(); break;
     case BatchPart::清除已完成: ClearDone(); break;
-    case BatchPart::开始: run_->Start(publish_ || upload_); break;
+    case BatchPart::开始:
+        if (publish_ && !CdnRulesHeard()) break;
+        run_->Start(publish_ || upload_);
+        break;
     case BatchPart::停止: run_->Stop(); break;
     case BatchPart::打开输出目录: OpenOutput(); break;
     case BatchPart::发布:
     case BatchPart::上传: OnPublishChecked(static_cast<BatchPart>(id)); break;
-    case BatchPart::发布所选: series_->PublishSelected(Selected()); break;
+    case BatchPart::发布所选:
+        if (!upload_ && !CdnRulesHeard()) break;
+        series_->PublishSelected(Selected());
+        break;
     case BatchPart::复制全部链接: series_->CopyAllLinks(); break;
     case BatchPart::保存播放页: series_->SavePage(); break;
     default: break;

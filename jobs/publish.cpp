@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include "jobs/job_commands.h"
+#include "jobs/ladder.h"
 #include "jobs/segment_report.h"
 
 namespace torvane {
@@ -139,6 +141,20 @@ SizeCheck CheckSizes(const std::vector<uint64_t>& sizes) {
 }
 
 std::vector<std::pair<Text, Text>> GitEnvironment() { return {{"GIT_TERMINAL_PROMPT", "0"}, {"LC_ALL", "C"}}; }
+
+int OtherVideos(std::string_view lsFiles, std::string_view directory) {
+    std::set<Text> folders;
+    for (std::string_view line : SplitLines(lsFiles)) {
+        if (!EndsWith(line, ".m3u8")) continue;
+        size_t slash = line.rfind('/');
+        Text folder(slash == std::string_view::npos ? std::string_view() : line.substr(0, slash));
+        size_t parent = folder.rfind('/');
+        Text last = parent == Text::npos ? folder : folder.substr(parent + 1);
+        if (!folder.empty() && IsRungName(last)) folder = parent == Text::npos ? Text() : folder.substr(0, parent);
+        if (folder != directory) folders.insert(folder);
+    }
+    return static_cast<int>(folders.size());
+}
 
 Job PublishJob(std::vector<RunStep> steps, const Text& folder, const Text& videoName) {
     Job job;

@@ -52,6 +52,11 @@ Text GlobLiteral(std::string_view name);
 std::optional<std::vector<RunStep>> PublishSteps(const Text& git, const Text& prompt, const Text& playlistFile,
                                                  const Text& videoName, bool ladder = false);
 
+// How many videos other than the one in `directory` (its place in the work tree, "/" between folders, empty at the
+// top) a repository holds, from what "git ls-files --full-name" lists of its playlists, a line each: the folders
+// that hold a playlist, a rung's folder of 多码率输出 counted as its video's. Publishing one more makes a series.
+int OtherVideos(std::string_view lsFiles, std::string_view directory);
+
 // What the segments' sizes mean for a publication: GitHub refuses a file over 100 MB; the CDN serves none over
 // 20 MB, which the user may still want to publish.
 enum class SizeCheck { Fine, OverCdnLimit, OverGitHubLimit };

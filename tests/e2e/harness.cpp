@@ -506,7 +506,7 @@ Torvane::Torvane(const std::string& name, const std::optional<std::string>& ini)
     InitializeCriticalSection(&lock_);
     folder_ = FreshFolder(name);
     CopyFileTo(Paths().torvaneExe, folder_ + "\\torvane.exe");
-    WriteFileBytes(folder_ + "\\pz.ini", LadderOff(ini));
+    WriteFileBytes(folder_ + "\\pz.ini", WithTestDefaults(ini));
     g_watched = this;
 }
 

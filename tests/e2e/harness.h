@@ -74,21 +74,22 @@ void* CopyIntoProcess(DWORD pid, const void* data, size_t size);
 void DropFiles(DWORD pid, POINT screen, const std::vector<std::string>& names);
 void DropFiles(DWORD pid, POINT screen, const std::vector<std::wstring>& names);  // as Explorer does, in UTF-16
 
-// The tests start Torvane with 多码率输出 off unless a test's pz.ini says otherwise: the files of their jobs are the
-// playlist and its segments beside it. The key goes right below the section's name.
-inline constexpr const char* kLadderOffLine = "多码率=0\r\n";
-inline std::string LadderOff(const std::optional<std::string>& ini) {
+// The tests start Torvane with 多码率输出 off, so that the files of their jobs are the playlist and its segments
+// beside it, and with the CDN's rules heard, so that publishing a second video asks nothing; unless a test's pz.ini
+// says otherwise (it names 多码率). The keys go right below the section's name.
+inline constexpr const char* kTestIniLines = "多码率=0\r\nCDN规则不再提示=1\r\n";
+inline std::string WithTestDefaults(const std::optional<std::string>& ini) {
     const std::string section = "[PEIZHI]\r\n";
-    if (!ini) return section + kLadderOffLine;
+    if (!ini) return section + kTestIniLines;
     if (ini->find("多码率=") != std::string::npos || ini->rfind(section, 0) != 0) return *ini;
-    return section + kLadderOffLine + ini->substr(section.size());
+    return section + kTestIniLines + ini->substr(section.size());
 }
 
 // pz.ini as Torvane writes it at close into a folder that had none but the tests' line above.
 inline std::string SavedIni(const std::string& ffmpegFolder, const std::string& outputFolder = "",
                             const std::string& mp4Folder = "", const std::string& interval = "10",
                             const std::string& playlist = "playlist", bool alwaysConvert = false) {
-    return std::string("[PEIZHI]\r\n") + kLadderOffLine + "程序目录=" + ffmpegFolder + "\r\n保存目录=" + outputFolder + "\r\n切片间隔=" + interval +
+    return std::string("[PEIZHI]\r\n") + kTestIniLines + "程序目录=" + ffmpegFolder + "\r\n保存目录=" + outputFolder + "\r\n切片间隔=" + interval +
            "\r\nm3u8名称=" + playlist + "\r\n视频目录所在=" + mp4Folder + "\r\n总是转码=" +
            (alwaysConvert ? "1" : "0") + "\r\n";
 }
@@ -146,7 +147,7 @@ std::vector<FakeCall> FakeProbes(const std::string& folder);
 class Torvane {
 public:
     // Copies torvane.exe into a fresh folder and writes pz.ini there: the one given, with 多码率输出 off unless it
-    // says otherwise (LadderOff).
+    // says otherwise (WithTestDefaults).
     explicit Torvane(const std::string& name, const std::optional<std::string>& ini = std::nullopt);
     ~Torvane();
     // What follows the program's quoted path on Torvane's command line, as Explorer writes it; before Start.

@@ -708,3 +708,104 @@ TEST(BatchPublish, TheSizeIsAskedAboutFirst) {
     EXPECT_TRUE(FakeCalls(fake).empty());
     EXPECT_EQ(app.FindWindowOf("#32770", "Torvane"), nullptr);
 }
+
+namespace {
+
+// The notice of the CDN's rules (a task dialog titled Torvane), or null.
+HWND CdnRulesNotice(Torvane& app, int timeoutMs = 30000) { return app.WaitWindow("#32770", "Torvane", timeoutMs); }
+
+// A control of that dialog by its text.
+HWND ChildWithText(HWND dialog, const std::string& text) {
+    struct Search {
+        std::string text;
+        HWND found = nullptr;
+    } search{text};
+    EnumChildWindows(dialog, [](HWND child, LPARAM p) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(p);
+        if (WindowText(child) != s->text) return TRUE;
+        s->found = child;
+        return FALSE;
+    }, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+}  // namespace
+
+// A second video into a repository makes a series: the CDN's rules are said first, with 继续 / 改用存储桶 / 取消;
+// 取消 publishes nothing, 改用存储桶 turns to the upload (here: no rclone, so its notice), 继续 with 不再提示 publishes
+// and is not asked again. A first video is published without the notice.
+TEST(Publish, ASecondVideoHearsTheCdnRulesFirst) {
+    Repository repo = MakeRepository("alice", "series-rules", "pub-rules");
+    std::string first = PlaceSegments(repo.work + "\\第1课", "clip", 2);
+    std::string second = PlaceSegments(repo.work + "\\第2课", "clip", 2);
+    Torvane app("pub-rules-app", "[PEIZHI]\r\n多码率=0\r\n");
+    Prepare(app, first, "clip");
+    Publish(app);
+    EXPECT_EQ(app.WaitRunEnded(60000), "运行框（完成）") << app.Text(MainPart::运行命令框);
+    TakeLinkWindow(app);
+    EXPECT_EQ(app.FindWindowOf("#32770", "Torvane"), nullptr);
+    std::string published = Head(repo.bare);
+
+    app.SetText(MainPart::保存目录, second);
+    for (const char* answer : {"取消", "改用存储桶"}) {
+        SCOPED_TRACE(answer);
+        Publish(app);
+        HWND notice = CdnRulesNotice(app);
+        ASSERT_NE(notice, nullptr) << app.Describe();
+        for (const char* part : {"继续", "改用存储桶", "取消", "不再提示"}) EXPECT_NE(ChildWithText(notice, part), nullptr) << part;
+        Click(ChildWithText(notice, answer));
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(notice); }));
+        if (std::string(answer) == "改用存储桶") {
+            auto notices = app.TakeNotices();
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_EQ(notices[0].find("找不到 rclone。"), 0u) << notices[0];
+        }
+        EXPECT_EQ(Head(repo.bare), published);
+    }
+    Publish(app);
+    HWND notice = CdnRulesNotice(app);
+    ASSERT_NE(notice, nullptr);
+    Click(ChildWithText(notice, "不再提示"));
+    Click(ChildWithText(notice, "继续"));
+    EXPECT_EQ(app.WaitRunEnded(60000), "运行框（完成）") << app.Text(MainPart::运行命令框);
+    TakeLinkWindow(app);
+    EXPECT_NE(Head(repo.bare), published);
+    EXPECT_NE(ReadFileBytes(app.folder() + "\\pz.ini").find("CDN规则不再提示=1"), std::string::npos);
+    // Not asked again.
+    PlaceSegments(second, "clip", 3);
+    Publish(app);
+    EXPECT_EQ(app.WaitRunEnded(60000), "运行框（完成）") << app.Text(MainPart::运行命令框);
+    EXPECT_EQ(app.FindWindowOf("#32770", "Torvane"), nullptr);
+    TakeLinkWindow(app);
+}
+
+// A batch that publishes through GitHub hears the CDN's rules before it starts; 改用存储桶 checks the storage box
+// instead and goes on that way (here: no rclone, so its notice, and nothing starts).
+TEST(BatchPublish, TheCdnRulesComeBeforeASeries) {
+    Repository repo = MakeRepository("alice", "batch-rules", "batch-rules-repo");
+    std::string fake = FakeFfmpegFolder("batch-rules-ffmpeg", "hls 2\n");
+    std::string videos = FreshFolder("batch-rules-videos"), out = repo.work + "\\videos";
+    CreateDirectoryA(out.c_str(), nullptr);
+    for (const char* n : {"a", "b"}) WriteFileBytes(videos + "\\" + n + ".mp4", "");
+    Torvane app("app-batch-rules", "[PEIZHI]\r\n多码率=0\r\n");
+    Prepare(app, out, "");
+    app.SetText(MainPart::程序目录, fake);
+    HWND batch = PublishingBatch(app, videos, 2);
+    ASSERT_NE(batch, nullptr);
+    Click(GetDlgItem(batch, static_cast<int>(BatchPart::开始)));
+    HWND notice = CdnRulesNotice(app);
+    ASSERT_NE(notice, nullptr) << app.Describe();
+    Click(ChildWithText(notice, "改用存储桶"));
+    auto notices = app.TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].find("找不到 rclone。"), 0u) << notices[0];
+    auto checked = [&](BatchPart box) {
+        return SendMessageA(GetDlgItem(batch, static_cast<int>(box)), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    };
+    EXPECT_TRUE(checked(BatchPart::上传));
+    EXPECT_FALSE(checked(BatchPart::发布));
+    auto q = QueueOf(app);
+    ASSERT_TRUE(q);
+    for (const torvane::BatchRow& r : q->rows()) EXPECT_EQ(r.state, torvane::RowState::Waiting);
+    EXPECT_EQ(CommitsAfter(repo.bare, Head(repo.bare)).size(), 0u);
+}

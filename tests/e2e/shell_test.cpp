@@ -159,7 +159,7 @@ TEST(Settings, RemembersTheFfmpegFolder) {
          "[其他]\r\nk=v\r\n[PEIZHI]\r\n别的=1\r\n程序目录=E:\\ff\r\n保存目录=\r\n切片间隔=10\r\nm3u8名称=playlist\r\n"
          "视频目录所在=\r\n总是转码=0\r\n多码率=1\r\n"},
         {"no-key", "[PEIZHI]\r\n别的=1\r\n", "", std::nullopt,
-         std::string("[PEIZHI]\r\n") + kLadderOffLine + "别的=1\r\n程序目录=\r\n保存目录=\r\n切片间隔=10\r\n"
+         std::string("[PEIZHI]\r\n") + kTestIniLines + "别的=1\r\n程序目录=\r\n保存目录=\r\n切片间隔=10\r\n"
          "m3u8名称=playlist\r\n视频目录所在=\r\n总是转码=0\r\n"},
     };
     for (const Case& c : cases) {

@@ -135,3 +135,20 @@ TEST(PublishAdvice, TheUsualCauses) {
     };
     for (const Case& c : cases) EXPECT_EQ(PublishAdvice(c.output), c.advice) << c.output;
 }
+
+TEST(OtherVideos, ThePlaylistsFoldersBesideThisOne) {
+    struct Case {
+        const char* lsFiles;
+        const char* directory;
+        int others;
+    } cases[] = {
+        {"", "videos/a", 0},
+        {"videos/a/playlist.m3u8\n", "videos/a", 0},
+        {"videos/a/playlist.m3u8\nvideos/b/playlist.m3u8\n", "videos/a", 1},
+        // A ladder's rungs are one video with its master.
+        {"videos/a/playlist.m3u8\nvideos/a/234p/playlist.m3u8\nvideos/a/1080p/playlist.m3u8\n", "videos/c", 1},
+        {"playlist.m3u8\nREADME.md\nlesson 2/list.m3u8\n", "", 1},
+        {"第1课/playlist.m3u8\n第2课/playlist.m3u8\n第3课/playlist.m3u8\n", "第3课", 2},
+    };
+    for (const Case& c : cases) EXPECT_EQ(OtherVideos(c.lsFiles, c.directory), c.others) << c.lsFiles;
+}
