@@ -102,6 +102,22 @@ TEST(Dpi, TheWindowsAreScaledAndShowEveryTextWhole) {
         EXPECT_TRUE(ShowsWholeText(p, text, dpi))
             << "link part " << static_cast<int>(c.part) << " does not show all of '" << text << "' at " << dpi << " DPI";
     }
+    PostMessageA(link, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(link); }));
+
+    // The storage window likewise (no rclone here: its line says so), a folder in a box.
+    ASSERT_TRUE(app.ChooseToolsItem(7));
+    HWND storage = app.WaitWindow(torvane::kStorageWindowClass, torvane::kStorageWindowTitle);
+    ASSERT_NE(storage, nullptr);
+    ExpectLayout(storage, kStoragePlaces, kStorageOuterWidth, kStorageOuterHeight, dpi);
+    SetWindowTextRemote(GetDlgItem(storage, static_cast<int>(torvane::StoragePart::编辑框1)), "my-bucket/课程");
+    Sleep(500);
+    for (const StoragePlaceCase& c : kStoragePlaces) {
+        HWND p = GetDlgItem(storage, static_cast<int>(c.part));
+        std::string text = WindowText(p);
+        EXPECT_TRUE(ShowsWholeText(p, text, dpi))
+            << "storage part " << static_cast<int>(c.part) << " does not show all of '" << text << "' at " << dpi << " DPI";
+    }
 }
 
 // The rectangle the system suggests for a window moved to a monitor of `dpi`: the client area at that DPI

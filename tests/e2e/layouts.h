@@ -4,6 +4,7 @@
 
 #include "app/main_layout.h"
 #include "link/link_layout.h"
+#include "link/storage_layout.h"
 
 namespace e2e {
 
@@ -48,5 +49,25 @@ inline const LinkPlaceCase kLinkPlaces[] = {
 };
 
 inline constexpr int kLinkOuterWidth = 380, kLinkOuterHeight = 370;
+
+struct StoragePlaceCase {
+    torvane::StoragePart part;
+    int x, y, w, h;
+};
+
+// The storage window (存储设置…): rclone, the remote, its folder, the public address and the check; the last
+// upload's link and what is done with it.
+inline const StoragePlaceCase kStoragePlaces[] = {
+    {torvane::StoragePart::透明标签1, 8, 16, 88, 24},   {torvane::StoragePart::透明标签2, 104, 16, 216, 24},
+    {torvane::StoragePart::按钮1, 328, 12, 104, 32},    {torvane::StoragePart::透明标签3, 8, 56, 88, 24},
+    {torvane::StoragePart::组合框1, 104, 52, 216, 32},  {torvane::StoragePart::按钮2, 328, 52, 104, 32},
+    {torvane::StoragePart::透明标签4, 8, 96, 88, 24},   {torvane::StoragePart::编辑框1, 104, 92, 328, 32},
+    {torvane::StoragePart::透明标签5, 8, 136, 88, 24},  {torvane::StoragePart::编辑框2, 104, 132, 328, 32},
+    {torvane::StoragePart::按钮3, 104, 176, 120, 32},   {torvane::StoragePart::透明标签6, 104, 214, 328, 44},
+    {torvane::StoragePart::透明标签7, 8, 268, 88, 24},  {torvane::StoragePart::编辑框3, 104, 264, 328, 32},
+    {torvane::StoragePart::按钮4, 104, 308, 120, 32},   {torvane::StoragePart::按钮5, 232, 308, 120, 32},
+};
+
+inline constexpr int kStorageOuterWidth = 460, kStorageOuterHeight = 400;
 
 }  // namespace e2e

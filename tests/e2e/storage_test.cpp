@@ -417,3 +417,25 @@ TEST(Storage, ABatchUploadsEachVideoAsItIsDone) {
         EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
     }
 }
+
+// rclone is found as users have it: beside torvane.exe, or on PATH, when no folder was chosen for it.
+TEST(Storage, RcloneIsFoundWhereUsersHaveIt) {
+    for (bool beside : {true, false}) {
+        SCOPED_TRACE(beside ? "beside torvane.exe" : "on PATH");
+        std::string name = beside ? "storage-beside" : "storage-path";
+        Torvane app("app-" + name, Ini("s3test", "media/course", PublicOf("media/course"), ""));
+        if (beside) {
+            CopyFileTo(RcloneFolder() + "\\rclone.exe", app.folder() + "\\rclone.exe");
+            CopyFileTo(RcloneFolder() + "\\relay.env", app.folder() + "\\relay.env");
+        } else {
+            char path[32768] = {};
+            GetEnvironmentVariableA("PATH", path, sizeof path);
+            app.SetEnvironment("PATH", RcloneFolder() + ";" + path);
+        }
+        Start(app, PlaceVideo(name, 10));
+        EXPECT_EQ(Upload(app), "运行框（完成）") << app.Text(MainPart::运行命令框);
+        EXPECT_EQ(RemoteFiles("s3test:media/course/" + name), Cut(10));
+        app.Close();
+        EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+    }
+}
