@@ -86,15 +86,21 @@ void LaunchPlannedTs(MainWindow& window, const TsRequest& request, const MediaIn
 void LaunchToneMapped(MainWindow& window, const TsRequest& request, const MediaInfo& media, TsPlan plan) {
     Text file = ToneLutFile(ProgramFolder(), plan.hdr);
     if (auto ready = ReadyToneLut(file, plan.hdr)) {
-        plan.toneLut = *ready;
+        plan.toneLut = ready->graphPath;
+        plan.toneCurve = ready->lumaCurve;
         LaunchPlannedTs(window, request, media, plan);
         return;
     }
     window.StartCapture(FfmpegLook(ToneLutGeneratorArguments(plan.hdr), request.ffmpegFolder),
                         "运行框（正在准备HDR色调映射表）",
                         [request, media, plan, file](MainWindow& w, const CaptureResult& made) mutable {
-                            if (made.started && !made.timedOut && made.exitCode == 0)
-                                plan.toneLut = KeepToneLut(file, plan.hdr, made.output).value_or(Text());
+                            auto kept = made.started && !made.timedOut && made.exitCode == 0
+                                            ? KeepToneLut(file, plan.hdr, made.output)
+                                            : std::nullopt;
+                            if (kept) {
+                                plan.toneLut = kept->graphPath;
+                                plan.toneCurve = kept->lumaCurve;
+                            }
                             LaunchPlannedTs(w, request, media, plan);
                         });
 }

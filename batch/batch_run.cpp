@@ -370,7 +370,8 @@ void BatchRun::RunNext() {
         if (plan.toneMap) {
             Text file = ToneLutFile(host_.ProgramFolder(), plan.hdr);
             if (auto ready = ReadyToneLut(file, plan.hdr)) {
-                plan.toneLut = *ready;
+                plan.toneLut = ready->graphPath;
+                plan.toneCurve = ready->lumaCurve;
             } else if (!lutTried_.count(plan.hdr)) {
                 // Made once, before this video; the run goes on from here when it is.
                 MakeToneLut(plan.hdr, file);

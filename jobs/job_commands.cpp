@@ -56,8 +56,15 @@ Text VideoEncoder(const TsPlan& plan, bool ladder) {
 // The filters a converted video goes through before its encoder.
 TextList VideoFilters(const TsPlan& plan) {
     TextList filters;
-    if (plan.toneMap) filters.push_back(plan.toneLut.empty() ? Text(kToneMapChain) : ToneMapLutChain(plan.toneLut));
-    if (plan.oddSize) filters.push_back("scale=trunc(iw/2)*2:trunc(ih/2)*2");
+    Text even = "scale=trunc(iw/2)*2:trunc(ih/2)*2";
+    if (plan.toneMap && !plan.toneLut.empty()) {
+        // The table's graph takes an even picture.
+        if (plan.oddSize) filters.push_back(even);
+        filters.push_back(ToneMapLutGraph(plan.toneLut, plan.toneCurve));
+        return filters;
+    }
+    if (plan.toneMap) filters.push_back(kToneMapChain);
+    if (plan.oddSize) filters.push_back(even);
     return filters;
 }
 

@@ -1,6 +1,7 @@
 #include "jobs/tone_lut.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "jobs/ts_plan.h"
 
@@ -99,9 +100,49 @@ std::optional<Text> FilterGraphPath(std::string_view windowsPath) {
     return escape(escape(path, "\\':"), "\\'[],;");
 }
 
-Text ToneMapLutChain(std::string_view graphPath) {
-    return Join({"zscale=r=full,format=gbrp,lut3d=file=", graphPath,
-                 ":interp=tetrahedral,zscale=m=bt709:r=tv,format=yuv420p"});
+std::optional<Text> LumaCurve(std::string_view cube) {
+    // The data lines, after the two of the header.
+    std::vector<std::string_view> lines;
+    for (std::string_view line : SplitLines(cube))
+        if (!line.empty() && line[0] != '#' && !StartsWith(line, "LUT_3D_SIZE")) lines.push_back(line);
+    if (lines.size() != kPoints) return std::nullopt;
+    // Red runs fastest: grey point i is line i + i·side + i·side².
+    std::vector<double> grey;
+    for (int i = 0; i < kSide; ++i) {
+        Text line(lines[static_cast<size_t>(i) * (1 + kSide + kSide * kSide)]);
+        double r = 0, g = 0, b = 0;
+        if (std::sscanf(line.c_str(), "%lf %lf %lf", &r, &g, &b) != 3) return std::nullopt;
+        grey.push_back(0.2126 * r + 0.7152 * g + 0.0722 * b);
+    }
+    // x is the luma's place between black and white (limited range, any depth); the line through the grey points is
+    // its first slope plus a hinge at each point where the slope changes.
+    char term[64];
+    std::snprintf(term, sizeof term, "%.5f+%.5f*ld(0)", grey[0], (grey[1] - grey[0]) * (kSide - 1));
+    Text body = term;
+    for (int k = 1; k + 1 < kSide; ++k) {
+        double change = (grey[k + 1] - 2 * grey[k] + grey[k - 1]) * (kSide - 1);
+        if (change > -1e-5 && change < 1e-5) continue;
+        std::snprintf(term, sizeof term, "%+.5f*max(ld(0)-%.5f,0)", change, static_cast<double>(k) / (kSide - 1));
+        body += term;
+    }
+    return Join({"st(0,clip((val-minval)/(maxval-minval),0,1));minval+(maxval-minval)*(", body, ")"});
+}
+
+Text ToneMapLutGraph(std::string_view graphPath, std::string_view lumaCurve) {
+    Text curve = Join({"lutyuv=y='", lumaCurve, "',format=yuv420p,extractplanes=y"});
+    return Join({
+        "split[tmfull][tmhalf];",
+        "[tmfull]", curve, "[tmy];",
+        // Half the size, in 16 bits whatever the depth, as zimg takes any size then.
+        "[tmhalf]scale=iw/2:ih/2,format=yuv444p16le,split[tmlut][tmgrey];",
+        "[tmlut]zscale=r=full,format=gbrp,lut3d=file=", graphPath,
+        ":interp=tetrahedral,zscale=m=bt709:r=tv,format=yuv444p,extractplanes=y+u+v[tmly][tmu][tmv];",
+        "[tmgrey]", curve, "[tmlg];",
+        // What the table does beyond the curve, around 128, scaled up and added back.
+        "[tmly][tmlg]blend=all_mode=grainextract,scale=iw*2:ih*2:flags=bilinear[tmdiff];",
+        "[tmy][tmdiff]blend=all_mode=grainmerge[tmluma];",
+        "[tmluma][tmu][tmv]mergeplanes=0x001020:yuv420p",
+    });
 }
 
 }  // namespace torvane

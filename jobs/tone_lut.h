@@ -2,7 +2,7 @@
 // BT.709) works in 32-bit float, one frame at a time on one core with ffmpeg 4.1: five times the cost of the
 // conversion itself. The same chain run once over ffmpeg's identity Hald image gives a table of what it does to
 // every colour; lut3d applies that table, tetrahedrally interpolated and slice-threaded, between two cheap
-// conversions (zimg's YUV to RGB and back, in 8 bits). What is lost is tonemap's look at each clip's own peak: the
+// conversions (zimg's YUV to RGB and back, in 8 bits), at the size of the colour planes (ToneMapLutGraph). What is lost is tonemap's look at each clip's own peak: the
 // table is made for the nominal peak, as the chain assumes for HLG and for PQ's reference white anyway. Pure.
 #pragma once
 
@@ -34,7 +34,16 @@ bool CubeIntact(std::string_view cube, HdrKind kind);
 // the file with the ANSI fopen, which does not find a name beyond ASCII).
 std::optional<Text> FilterGraphPath(std::string_view windowsPath);
 
-// The -vf chain that tone-maps with the table at `graphPath` (as FilterGraphPath gives it) to 8-bit BT.709.
-Text ToneMapLutChain(std::string_view graphPath);
+// What the table does to a grey, as lutyuv's expression of a luma code value of any bit depth (val, minval and
+// maxval): the luma (BT.709 weights) of its grey points, joined by straight lines. None for a table that is not whole.
+std::optional<Text> LumaCurve(std::string_view cube);
+
+// The filter graph that tone-maps to 8-bit BT.709 with the table at `graphPath` (as FilterGraphPath gives it) and
+// its LumaCurve. lut3d costs most per pixel, so it runs on a picture of half the width and height, which is the size
+// of 4:2:0's colour anyway: that gives the colour planes; the luma at full size is the curve's (a table lookup),
+// corrected by what the table does beyond it to a coloured pixel (its luma less the curve's, at half size, scaled
+// up). One input, one output, unlabelled: it takes the place of a filter in a chain. The width and height must be
+// even.
+Text ToneMapLutGraph(std::string_view graphPath, std::string_view lumaCurve);
 
 }  // namespace torvane

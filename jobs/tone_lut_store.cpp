@@ -35,7 +35,7 @@ Text ToneLutFile(const Text& programFolder, HdrKind kind) {
     return Join({folder, kind == HdrKind::Pq ? "\\cache\\tonemap-pq.cube" : "\\cache\\tonemap-hlg.cube"});
 }
 
-std::optional<Text> ReadyToneLut(const Text& file, HdrKind kind) {
+std::optional<ToneTable> ReadyToneLut(const Text& file, HdrKind kind) {
     UniqueHandle h(CreateFileW(WidePath(file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                                nullptr));
     if (!h) return std::nullopt;
@@ -47,30 +47,22 @@ std::optional<Text> ReadyToneLut(const Text& file, HdrKind kind) {
     if (!ReadFile(h.get(), text.data(), static_cast<DWORD>(text.size()), &got, nullptr) || got != text.size())
         return std::nullopt;
     if (!CubeIntact(text, kind)) return std::nullopt;
-    return FilterGraphPath(file);
+    auto graphPath = FilterGraphPath(file);
+    auto curve = LumaCurve(text);
+    if (!graphPath || !curve) return std::nullopt;
+    return ToneTable{*graphPath, *curve};
 }
 
-std::optional<Text> KeepToneLut(const Text& file, HdrKind kind, std::string_view generated) {
+std::optional<ToneTable> KeepToneLut(const Text& file, HdrKind kind, std::string_view generated) {
     auto cube = CubeFromHald(generated, kind);
     auto graphPath = FilterGraphPath(file);
-    if (!cube || !graphPath) return std::nullopt;
+    auto curve = cube ? LumaCurve(*cube) : std::nullopt;
+    if (!cube || !graphPath || !curve) return std::nullopt;
     Text folder = file.substr(0, file.rfind('\\'));
     int made = SHCreateDirectoryExW(nullptr, WidePath(folder).c_str(), nullptr);
     if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS && made != ERROR_FILE_EXISTS) return std::nullopt;
-    Text temporary = Join({file, ".tmp"});
-    bool ok = false;
-    {
-        UniqueHandle h(CreateFileW(WidePath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-        DWORD written = 0;
-        ok = h && WriteFile(h.get(), cube->data(), static_cast<DWORD>(cube->size()), &written, nullptr) &&
-             written == cube->size();
-    }
-    if (!ok || !PutInPlace(temporary, file)) {
-        DeleteFileW(WidePath(temporary).c_str());
-        return std::nullopt;
-    }
-    return graphPath;
+    if (!WriteWholeFile(file, *cube)) return std::nullopt;
+    return ToneTable{*graphPath, *curve};
 }
 
 }  // namespace torvane

@@ -44,9 +44,9 @@ struct TsPlan {
     // with the tone-mapping chain; the caller clears it for an ffmpeg that lacks its filters (HasToneMapFilters),
     // after the question has said what that means
     bool toneMap = false;
-    // With toneMap: the cached table's path for the filter graph (FilterGraphPath), which makes the tone mapping
-    // cost little more than the conversion; empty: the chain itself, in float.
-    Text toneLut;
+    // With toneMap: the cached table's path for the filter graph (FilterGraphPath) and its LumaCurve, which make the
+    // tone mapping cost little more than the conversion (ToneMapLutGraph); empty: the chain itself, in float.
+    Text toneLut, toneCurve;
 };
 
 // The keyframe interval for a segment interval as typed in 切片时间: the number when it is a whole number of at

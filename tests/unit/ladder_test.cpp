@@ -229,9 +229,10 @@ TEST(LadderCommand, OnePassCopiedConvertedAndToneMapped) {
     hdr.toneMap = true;
     hdr.toneLut = "C:/t/tonemap-hlg.cube";
     Text mapped = *ComposeLadderOnePassCommand("in.mp4", "o", "p", "10", "v", hdr, two);
-    EXPECT_NE(mapped.find("-filter_complex \"[0:0]zscale=r=full,format=gbrp,lut3d=file=C:/t/tonemap-hlg.cube"),
-              Text::npos) << mapped;
-    EXPECT_NE(mapped.find("format=yuv420p,split=3[top][s0][s1];[s0]scale=416:234[r0];[s1]scale=768:432[r1]\""),
+    EXPECT_NE(mapped.find("-filter_complex \"[0:0]split[tmfull][tmhalf];"), Text::npos) << mapped;
+    EXPECT_NE(mapped.find("lut3d=file=C:/t/tonemap-hlg.cube:interp=tetrahedral"), Text::npos) << mapped;
+    EXPECT_NE(mapped.find("mergeplanes=0x001020:yuv420p,split=3[top][s0][s1];[s0]scale=416:234[r0];"
+                          "[s1]scale=768:432[r1]\""),
               Text::npos) << mapped;
     EXPECT_NE(mapped.find("-map [top] -map 0:1 -vcodec libx264"), Text::npos) << mapped;
     EXPECT_NE(mapped.find("-force_key_frames \"expr:gte(t,n_forced*10)\" -sc_threshold 0 -color_primaries bt709"),
@@ -249,7 +250,7 @@ TEST(LadderCommand, OnePassCopiedConvertedAndToneMapped) {
     std::vector<Rung> top(two.end() - 1, two.end());
     Text alone = *ComposeLadderOnePassCommand("in.mp4", "o", "p", "10", "v", hdr, top);
     EXPECT_EQ(alone.find("-filter_complex"), Text::npos) << alone;
-    EXPECT_NE(alone.find("-map 0:0 -map 0:1 -vf \"zscale=r=full"), Text::npos) << alone;
+    EXPECT_NE(alone.find("-map 0:0 -map 0:1 -vf \"split[tmfull][tmhalf];"), Text::npos) << alone;
     EXPECT_EQ(alone.find("-sc_threshold"), Text::npos) << alone;
 
     // Sound absent: no sound mapped for any rung.

@@ -1,4 +1,5 @@
 #include "jobs/ts_plan.h"
+#include "jobs/tone_lut.h"
 
 #include <gtest/gtest.h>
 
@@ -279,16 +280,17 @@ TEST(PlanTs, HdrIsToneMappedToSdr) {
                                                   "）。转码较慢，是否继续？"}));
     }
 
-    // With the cached table: the same streams and tags, the table between two 8-bit conversions instead of the
-    // float chain; an odd size is still made even after it.
+    // With the cached table: the same streams and tags, the table's graph instead of the float chain; an odd size
+    // is made even before it, as the graph halves the picture.
     for (bool odd : {false, true}) {
         TsPlan lut = PlanTs(Media(Hdr("hevc", "Main 10", "arib-std-b67", odd), Audio("aac", 2)), false, "10");
         lut.toneLut = "C\\\\:/Torvane/cache/tonemap-hlg.cube";
+        lut.toneCurve = "st(0,val)";
         EXPECT_EQ(ComposeTsCommand("D:\\v\\a.mp4", "D:\\v\\a.ts", lut),
-                  "ffmpeg -y -i D:\\v\\a.mp4 " + x264 + tags +
-                      " -vf \"zscale=r=full,format=gbrp,lut3d=file=C\\\\:/Torvane/cache/tonemap-hlg.cube:interp=tetrahedral,"
-                      "zscale=m=bt709:r=tv,format=yuv420p" +
-                      (odd ? ",scale=trunc(iw/2)*2:trunc(ih/2)*2" : "") + "\" -acodec copy -f mpegts D:\\v\\a.ts.part")
+                  "ffmpeg -y -i D:\\v\\a.mp4 " + x264 + tags + " -vf \"" +
+                      (odd ? "scale=trunc(iw/2)*2:trunc(ih/2)*2," : "") +
+                      ToneMapLutGraph("C\\\\:/Torvane/cache/tonemap-hlg.cube", "st(0,val)") +
+                      "\" -acodec copy -f mpegts D:\\v\\a.ts.part")
             << odd;
     }
 
