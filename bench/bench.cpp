@@ -282,7 +282,7 @@ std::string WithoutToneMapping(std::string command) {
     const std::string tags = " -color_primaries bt709 -color_trc bt709 -colorspace bt709";
     size_t at = command.find(tags);
     if (at != std::string::npos) command.erase(at, tags.size());
-    at = command.find(" -vf \"zscale=");
+    at = command.find(" -vf \"");
     if (at != std::string::npos) command.erase(at, command.find('"', at + 6) + 1 - at);
     return command;
 }
