@@ -104,12 +104,9 @@ void Launch(MainWindow& window, const Publication& p) {
         ShowInfoBox("路径或名称中不能含有英文双引号");
         return;
     }
-    // The steps are started without an interpreter; the texts are held to the jobs' rule all the same.
-    for (const RunStep& step : *steps) {
-        if (ExpandsVariable(step.arguments, CmdVariableDefined)) {
-            ShowInfoBox("路径或名称中不能含有%变量%");
-            return;
-        }
+    if (StepsExpandVariable(*steps)) {
+        ShowInfoBox("路径或名称中不能含有%变量%");
+        return;
     }
     window.StartJob(PublishJob(std::move(*steps), p.folder, p.videoName), [p](MainWindow& w, const JobVerdict& verdict) {
         if (verdict.phase != RunPhase::Done) return;

@@ -61,11 +61,9 @@ void Launch(MainWindow& window, const Upload& u, const CaptureResult& result) {
         ShowInfoBox("路径或名称中不能含有英文双引号");
         return;
     }
-    for (const RunStep& step : *steps) {
-        if (ExpandsVariable(step.arguments, CmdVariableDefined)) {
-            ShowInfoBox("路径或名称中不能含有%变量%");
-            return;
-        }
+    if (StepsExpandVariable(*steps)) {
+        ShowInfoBox("路径或名称中不能含有%变量%");
+        return;
     }
     RcloneVersion v = *version;
     window.StartJob(UploadJob(std::move(*steps), u.folder),

@@ -186,10 +186,7 @@ void GitHubPublisher::Publish(PublishedRows& rows, int id, std::function<void(bo
     }
     auto steps = PublishSteps(git_, row->outputFolder, playlistFile, row->videoName,
                               IsLadderPlaylist(row->outputFolder, playlistFile));
-    bool refused = !steps;
-    for (const RunStep& step : steps.value_or(std::vector<RunStep>{}))
-        refused = refused || ExpandsVariable(step.arguments, CmdVariableDefined);
-    if (refused) {
+    if (!steps || StepsExpandVariable(*steps)) {
         row->reason = u8"名称不能用于Git命令，未发布";
         rows.RowChanged(id);
         done(true);

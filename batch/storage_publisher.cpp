@@ -112,10 +112,7 @@ void StoragePublisher::Publish(PublishedRows& rows, int id, std::function<void(b
         return;
     }
     auto steps = UploadSteps(rclone_, row->outputFolder, row->outputFolder, RemoteFolder(settings, *folder));
-    bool refused = !steps;
-    for (const RunStep& step : steps.value_or(std::vector<RunStep>{}))
-        refused = refused || ExpandsVariable(step.arguments, CmdVariableDefined);
-    if (refused) {
+    if (!steps || StepsExpandVariable(*steps)) {
         row->reason = u8"名称不能用于rclone命令，未上传";
         rows.RowChanged(id);
         done(true);

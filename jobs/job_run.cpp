@@ -8,6 +8,7 @@
 
 #include "common/ui.h"
 #include "jobs/ffmpeg_advice.h"
+#include "jobs/job_commands.h"
 #include "jobs/ladder.h"
 #include "jobs/selection.h"
 #include "jobs/publish.h"
@@ -368,6 +369,12 @@ bool CmdVariableDefined(std::string_view name) {
                                 "HIGHESTNUMANODENUMBER"})
         if (EqualsIgnoringAsciiCase(name, dynamic)) return true;
     return GetEnvironmentVariableW(Wide(name).c_str(), nullptr, 0) > 0;
+}
+
+bool StepsExpandVariable(const std::vector<RunStep>& steps) {
+    for (const RunStep& step : steps)
+        if (ExpandsVariable(step.arguments, CmdVariableDefined)) return true;
+    return false;
 }
 
 uint64_t FileTimeNow() {

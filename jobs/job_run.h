@@ -62,6 +62,9 @@ void RemoveStaleOutputs(const JobOutputs& outputs);
 
 // Whether cmd.exe replaces %NAME%: a variable of the environment or one of cmd's own (%CD%, %DATE% ...).
 bool CmdVariableDefined(std::string_view name);
+// Whether a step's arguments hold such a %NAME%. The steps run without an interpreter; their texts are held to the
+// jobs' rule all the same.
+bool StepsExpandVariable(const std::vector<RunStep>& steps);
 
 // The time now, as JobOutputs::started keeps it.
 uint64_t FileTimeNow();
