@@ -14,24 +14,12 @@ using torvane::RowState;
 
 namespace {
 
-std::optional<torvane::BatchQueue> Queue(const Torvane& app) {
-    return torvane::ReadQueueFile(ReadFileBytes(app.folder() + "\\batch.queue"));
-}
-
 // The rows' states, in order; empty while the file is not there.
 std::vector<RowState> States(const Torvane& app) {
     std::vector<RowState> states;
-    if (auto q = Queue(app))
+    if (auto q = QueueOf(app))
         for (const torvane::BatchRow& r : q->rows()) states.push_back(r.state);
     return states;
-}
-
-bool AllLookedAt(const Torvane& app, size_t rows) {
-    auto q = Queue(app);
-    if (!q || q->rows().size() != rows) return false;
-    for (const torvane::BatchRow& r : q->rows())
-        if (r.input == torvane::InputKind::Unknown) return false;
-    return true;
 }
 
 HWND BatchPartOf(HWND batch, BatchPart part) { return GetDlgItem(batch, static_cast<int>(part)); }
@@ -78,7 +66,7 @@ TEST(Batch, DroppedQueuedOnceRemovedAndAddedWhileRunning) {
     HWND batch = app.WaitWindow(torvane::kBatchWindowClass, nullptr);
     ASSERT_NE(batch, nullptr);
     EXPECT_EQ(WindowText(batch), "批量处理");
-    ASSERT_TRUE(WaitFor([&] { return AllLookedAt(app, 3); })) << ReadFileBytes(app.folder() + "\\batch.queue");
+    ASSERT_TRUE(WaitFor([&] { return AllLooked(app, 3); })) << ReadFileBytes(app.folder() + "\\batch.queue");
     DropFiles(app.pid(), ScreenCenter(batch), {Video(b, 'a'), Video(b, 'b')});
     Sleep(500);
     EXPECT_EQ(States(app).size(), 3u);
@@ -124,7 +112,7 @@ TEST(Batch, AQueueFileHeldOpenForAMomentIsStillSaved) {
     DropFiles(app.pid(), ScreenCenter(app.Part(MainPart::运行命令框)), {Video(b, 'a'), Video(b, 'b')});
     HWND batch = app.WaitWindow(torvane::kBatchWindowClass, nullptr);
     ASSERT_NE(batch, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return AllLookedAt(app, 2); })) << ReadFileBytes(app.folder() + "\\batch.queue");
+    ASSERT_TRUE(WaitFor([&] { return AllLooked(app, 2); })) << ReadFileBytes(app.folder() + "\\batch.queue");
     SelectRow(app, BatchPartOf(batch, BatchPart::列表), 1);
     // Open as readers usually open a file, sharing reading only: it cannot be replaced while it is open.
     HANDLE held = CreateFileA((app.folder() + "\\batch.queue").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -147,7 +135,7 @@ TEST(Batch, StoppedClosedAndStartedAgainGoesOn) {
         DropFiles(app.pid(), ScreenCenter(app.Part(MainPart::运行命令框)), {Video(b, 'a'), Video(b, 'b'), Video(b, 'c')});
         HWND batch = app.WaitWindow(torvane::kBatchWindowClass, nullptr);
         ASSERT_NE(batch, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return AllLookedAt(app, 3); }));
+        ASSERT_TRUE(WaitFor([&] { return AllLooked(app, 3); }));
         Click(BatchPartOf(batch, BatchPart::开始));
         ASSERT_TRUE(WaitFor([&] {
             std::vector<RowState> s = States(app);
@@ -194,7 +182,7 @@ TEST(Batch, KilledMidBatchResumesWithTheRowsOwnSettings) {
         DropFiles(app.pid(), ScreenCenter(app.Part(MainPart::运行命令框)), {Video(b, 'a'), Video(b, 'b'), Video(b, 'c')});
         HWND batch = app.WaitWindow(torvane::kBatchWindowClass, nullptr);
         ASSERT_NE(batch, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return AllLookedAt(app, 3); }));
+        ASSERT_TRUE(WaitFor([&] { return AllLooked(app, 3); }));
         Click(BatchPartOf(batch, BatchPart::开始));
         // The second video has written its playlist and segments and still runs.
         ASSERT_TRUE(WaitFor([&] {
@@ -215,14 +203,14 @@ TEST(Batch, KilledMidBatchResumesWithTheRowsOwnSettings) {
     EXPECT_EQ(again.Text(MainPart::切片时间), "10");
     HWND batch = again.WaitWindow(torvane::kBatchWindowClass, nullptr);
     ASSERT_NE(batch, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return AllLookedAt(again, 3); }));
+    ASSERT_TRUE(WaitFor([&] { return AllLooked(again, 3); }));
     EXPECT_EQ(States(again), (std::vector<RowState>{RowState::Done, RowState::Waiting, RowState::Waiting}));
     EXPECT_FALSE(PathExists(b.out + "\\b\\index.m3u8"));
     EXPECT_FALSE(PathExists(b.out + "\\b\\b000.ts"));
     EXPECT_FALSE(PathExists(b.out + "\\b\\playlist.m3u8"));
     EXPECT_TRUE(PathExists(b.out + "\\a\\index.m3u8"));
     DropFiles(again.pid(), ScreenCenter(batch), {Video(b, 'd')});
-    ASSERT_TRUE(WaitFor([&] { return AllLookedAt(again, 4); }));
+    ASSERT_TRUE(WaitFor([&] { return AllLooked(again, 4); }));
     Click(BatchPartOf(batch, BatchPart::开始));
     EXPECT_EQ(again.TakeBox("信息：", 60000), std::optional<std::string>("批量完成：成功 4 个，失败 0 个，跳过 0 个"));
     std::vector<FakeCall> calls = FakeCalls(b.fake);
@@ -283,7 +271,7 @@ TEST(Batch, ADamagedOrInterruptedQueueFile) {
         << ReadFileBytes(app.folder() + "\\batch.queue");
     EXPECT_FALSE(PathExists(out + "\\a\\a000.ts"));
     EXPECT_FALSE(PathExists(out + "\\a\\playlist.m3u8"));
-    EXPECT_EQ(Queue(app)->rows()[1].reason, u8"文件不存在");
+    EXPECT_EQ(QueueOf(app)->rows()[1].reason, u8"文件不存在");
 }
 
 // With the real ffmpeg 4.1: a folder with a subfolder of MP4s of mixed kinds, dropped on the main window. The
@@ -309,7 +297,7 @@ TEST(BatchJourney, AFolderOfMixedKindsInOnePassEach) {
     EXPECT_EQ(app.TakeBox("信息："), std::optional<std::string>("已跳过 1 个不是MP4的文件"));
     HWND batch = app.WaitWindow(torvane::kBatchWindowClass, nullptr);
     ASSERT_NE(batch, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return AllLookedAt(app, 5); }, 60000)) << ReadFileBytes(app.folder() + "\\batch.queue");
+    ASSERT_TRUE(WaitFor([&] { return AllLooked(app, 5); }, 60000)) << ReadFileBytes(app.folder() + "\\batch.queue");
     Click(BatchPartOf(batch, BatchPart::开始));
     HWND question = app.WaitWindow("#32770", "Torvane", 20000);
     ASSERT_NE(question, nullptr);
@@ -320,7 +308,7 @@ TEST(BatchJourney, AFolderOfMixedKindsInOnePassEach) {
     auto summary = app.TakeBox("信息：", 300000);
     EXPECT_EQ(summary, std::optional<std::string>("批量完成：成功 3 个，失败 2 个，跳过 0 个\r\ncut.mp4：输入文件不完整\r\n"
                                                   "text.mp4：无法读取视频"));
-    auto q = Queue(app);
+    auto q = QueueOf(app);
     ASSERT_TRUE(q);
     std::vector<std::string> folders;
     for (const torvane::BatchRow& r : q->rows()) folders.push_back(r.outputFolder);
@@ -347,10 +335,10 @@ TEST(Batch, OversizeSegmentsAreNotedInTheRow) {
     DropFiles(app.pid(), ScreenCenter(app.Part(MainPart::运行命令框)), {Video(b, 'a'), b.videos});
     HWND batch = app.WaitWindow(torvane::kBatchWindowClass, nullptr);
     ASSERT_NE(batch, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return AllLookedAt(app, 1); }));
+    ASSERT_TRUE(WaitFor([&] { return AllLooked(app, 1); }));
     Click(BatchPartOf(batch, BatchPart::开始));
     EXPECT_EQ(app.TakeNotices(3000), std::vector<std::string>{"批量完成：成功 1 个，失败 0 个，跳过 0 个"});
-    auto q = Queue(app);
+    auto q = QueueOf(app);
     ASSERT_TRUE(q);
     EXPECT_EQ(torvane::SegmentsCell(q->rows()[0]),
               u8"1 个，最大 21.0 MB（超过 20 MB，jsDelivr 不分发，请缩短切片间隔或转码）");
@@ -373,7 +361,7 @@ TEST(LadderJourney, ABatchMakesALadderForEachVideo) {
     DropFiles(app.pid(), ScreenCenter(app.Part(MainPart::运行命令框)), {source});
     HWND batch = app.WaitWindow(torvane::kBatchWindowClass, nullptr);
     ASSERT_NE(batch, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return AllLookedAt(app, 3); }, 60000)) << ReadFileBytes(app.folder() + "\\batch.queue");
+    ASSERT_TRUE(WaitFor([&] { return AllLooked(app, 3); }, 60000)) << ReadFileBytes(app.folder() + "\\batch.queue");
     Click(BatchPartOf(batch, BatchPart::开始));
     HWND question = app.WaitWindow("#32770", "Torvane", 20000);
     ASSERT_NE(question, nullptr);
@@ -391,7 +379,7 @@ TEST(LadderJourney, ABatchMakesALadderForEachVideo) {
         EXPECT_FALSE(PathExists(folder + "\\" + r.kind + "000.ts")) << r.kind;
     }
     // The row's segments count every rung's.
-    auto q = Queue(app);
+    auto q = QueueOf(app);
     ASSERT_TRUE(q);
     EXPECT_NE(torvane::SegmentsCell(q->rows()[0]).find(u8"个"), std::string::npos);
     app.Close();

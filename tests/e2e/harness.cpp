@@ -898,4 +898,16 @@ bool CancelBox(HWND box) {
     return WaitFor([&] { return !IsWindow(box); }, 5000);
 }
 
+std::optional<torvane::BatchQueue> QueueOf(const Torvane& app) {
+    return torvane::ReadQueueFile(ReadFileBytes(app.folder() + "\\batch.queue"));
+}
+
+bool AllLooked(const Torvane& app, size_t rows) {
+    auto q = QueueOf(app);
+    if (!q || q->rows().size() != rows) return false;
+    for (const torvane::BatchRow& r : q->rows())
+        if (r.input == torvane::InputKind::Unknown) return false;
+    return true;
+}
+
 }  // namespace e2e

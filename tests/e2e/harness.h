@@ -11,6 +11,7 @@
 
 #include "app/main_layout.h"
 #include "batch/batch_layout.h"
+#include "batch/batch_queue.h"
 #include "link/link_layout.h"
 
 namespace e2e {
@@ -231,6 +232,12 @@ private:
     std::wstring arguments_;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;  // the driver's own, given back
 };
+
+// The batch queue as the Torvane keeps it in batch.queue beside it (read with the program's own reader); none
+// while the file is not there or cannot be read.
+std::optional<torvane::BatchQueue> QueueOf(const Torvane& app);
+// Whether the queue holds `rows` rows and every one has been looked at.
+bool AllLooked(const Torvane& app, size_t rows);
 
 // Chooses the last item of an open popup menu (class #32768) with the keyboard: Up, then Enter. (Under Wine a
 // menu's items cannot be read from another process; what an item does shows that it was chosen.)

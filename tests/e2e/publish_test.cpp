@@ -508,18 +508,6 @@ TEST(PublishJourney, NamesTheCodePageCannotHold) {
 
 namespace {
 
-std::optional<torvane::BatchQueue> QueueOf(const Torvane& app) {
-    return torvane::ReadQueueFile(ReadFileBytes(app.folder() + "\\batch.queue"));
-}
-
-bool AllLooked(const Torvane& app, size_t rows) {
-    auto q = QueueOf(app);
-    if (!q || q->rows().size() != rows) return false;
-    for (const torvane::BatchRow& r : q->rows())
-        if (r.input == torvane::InputKind::Unknown) return false;
-    return true;
-}
-
 // The batch window, opened from the menu, with publishing checked and the videos of `folder` dropped on it.
 HWND PublishingBatch(Torvane& app, const std::string& folder, size_t rows) {
     if (!app.ChooseToolsItem(4)) return nullptr;

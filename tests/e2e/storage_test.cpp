@@ -296,18 +296,6 @@ TEST(Storage, FailuresAreSaidInChineseAndNothingIsReportedAsUploaded) {
 
 namespace {
 
-std::optional<torvane::BatchQueue> QueueOf(const Torvane& app) {
-    return torvane::ReadQueueFile(ReadFileBytes(app.folder() + "\\batch.queue"));
-}
-
-bool AllLooked(const Torvane& app, size_t rows) {
-    auto q = QueueOf(app);
-    if (!q || q->rows().size() != rows) return false;
-    for (const torvane::BatchRow& r : q->rows())
-        if (r.input == torvane::InputKind::Unknown) return false;
-    return true;
-}
-
 HWND BatchPartOf(HWND batch, BatchPart part) { return GetDlgItem(batch, static_cast<int>(part)); }
 bool Checked(HWND batch, BatchPart box) { return SendMessageA(BatchPartOf(batch, box), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
