@@ -64,4 +64,35 @@ private:
     std::map<int, HFONT> fonts_, retired_;
 };
 
+// A small window laid out as data, as the link and storage windows are: rows of {part, kind, place, text}, kind an
+// enumeration with Caption, Button and Combo among its values, each row's component the window's child of that id.
+// Every component at its place for `dpi` (a combo box `comboList` high with its list open, its closed box as high as
+// its row), the captions in one font in which each fits, a button's caption made smaller where it would not fit.
+template <typename Row, size_t N>
+void LayOutForm(HWND window, const Row (&rows)[N], WindowFonts& fonts, UINT dpi, int comboList, bool redraw) {
+    using Kind = decltype(rows[0].kind);
+    auto part = [&](const Row& row) { return GetDlgItem(window, static_cast<int>(row.part)); };
+    fonts.Reset(dpi);
+    int captionHeight = fonts.StandardHeight();
+    for (const Row& row : rows) {
+        LayoutRect place = row.place;
+        if (row.kind == Kind::Combo) place.h = comboList;
+        PlaceScaled(part(row), place, dpi);
+        if (row.kind == Kind::Caption) {
+            int fitting = fonts.FittingHeight(part(row), row.text, row.place.w);
+            if (fitting < captionHeight) captionHeight = fitting;
+        }
+    }
+    for (const Row& row : rows) {
+        HFONT font = fonts.Standard();
+        if (row.kind == Kind::Caption) font = fonts.Get(captionHeight);
+        if (row.kind == Kind::Button) font = fonts.ButtonFont(part(row), row.text, row.place.w);
+        SendMessageA(part(row), WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw);
+        // The closed box as high as the edit boxes; its border takes 3 pixels above and below.
+        if (row.kind == Kind::Combo)
+            SendMessageA(part(row), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), ScaleToDpi(row.place.h, dpi) - 6);
+    }
+    fonts.ReleaseOld();
+}
+
 }  // namespace torvane

@@ -136,29 +136,7 @@ void LinkWindow::OnCreate() {
 
 // As the main window does: the layout at the window's DPI, the captions in one font in which each fits, a
 // button's caption made smaller where it would not fit.
-void LinkWindow::LayOut(bool redraw) {
-    fonts_.Reset(dpi_);
-    int captionHeight = fonts_.StandardHeight();
-    for (const ComponentRow& row : kLayout) {
-        HWND part = Part(row.part);
-        LayoutRect place = row.place;
-        if (row.kind == Kind::Combo) place.h = kComboListHeight;
-        PlaceScaled(part, place, dpi_);
-        if (row.kind == Kind::Caption)
-            captionHeight = std::min(captionHeight, fonts_.FittingHeight(part, row.text, row.place.w));
-    }
-    for (const ComponentRow& row : kLayout) {
-        HWND part = Part(row.part);
-        HFONT font = fonts_.Standard();
-        if (row.kind == Kind::Caption) font = fonts_.Get(captionHeight);
-        if (row.kind == Kind::Button) font = fonts_.ButtonFont(part, row.text, row.place.w);
-        SendMessageA(part, WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw);
-        // The closed box as high as the edit boxes; its border takes 3 pixels above and below.
-        if (row.kind == Kind::Combo)
-            SendMessageA(part, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), ScaleToDpi(row.place.h, dpi_) - 6);
-    }
-    fonts_.ReleaseOld();
-}
+void LinkWindow::LayOut(bool redraw) { LayOutForm(hwnd_, kLayout, fonts_, dpi_, kComboListHeight, redraw); }
 
 void LinkWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
     dpi_ = dpi;

@@ -163,28 +163,8 @@ void StorageWindow::OnCreate() {
     SizeAndCentre(hwnd_, {kOuterWidth, kOuterHeight}, kWindowStyle, dpi_);
 }
 
-void StorageWindow::LayOut(bool redraw) {
-    fonts_.Reset(dpi_);
-    int captionHeight = fonts_.StandardHeight();
-    for (const ComponentRow& row : kLayout) {
-        HWND part = Part(row.part);
-        LayoutRect place = row.place;
-        if (row.kind == Kind::Combo) place.h = kComboListHeight;
-        PlaceScaled(part, place, dpi_);
-        if (row.kind == Kind::Caption)
-            captionHeight = std::min(captionHeight, fonts_.FittingHeight(part, row.text, row.place.w));
-    }
-    for (const ComponentRow& row : kLayout) {
-        HWND part = Part(row.part);
-        HFONT font = fonts_.Standard();
-        if (row.kind == Kind::Caption) font = fonts_.Get(captionHeight);
-        if (row.kind == Kind::Button) font = fonts_.ButtonFont(part, row.text, row.place.w);
-        SendMessageA(part, WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw);
-        if (row.kind == Kind::Combo)
-            SendMessageA(part, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), ScaleToDpi(row.place.h, dpi_) - 6);
-    }
-    fonts_.ReleaseOld();
-}
+// As the link window does.
+void StorageWindow::LayOut(bool redraw) { LayOutForm(hwnd_, kLayout, fonts_, dpi_, kComboListHeight, redraw); }
 
 void StorageWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
     dpi_ = dpi;
