@@ -241,8 +241,10 @@ TEST(MediaJourney, EveryKindBecomesAStreamThatPlays) {
         CopyFileTo(Paths().fixtures + "\\" + c.kind + ".mp4", mp4);
         ASSERT_TRUE(app.OpenMp4(mp4));
         SetClipboardText("");
-        std::string caption = app.RunCaption();
-        app.Press(MainPart::生成TS);
+        // The caption set back to idle first: the last kind's "完成" must not pass for this one's end while its
+        // question is being answered (on a busy machine the 2.切片 below then came while 1.TS still ran).
+        app.PressForRun(MainPart::生成TS);
+        std::string caption = "运行框";
         if (std::string(c.kind) == "hevc") {
             // No at the question launches nothing.
             HWND question = app.WaitWindow("#32770", "Torvane", 20000);
@@ -275,6 +277,7 @@ TEST(MediaJourney, EveryKindBecomesAStreamThatPlays) {
         app.SetText(MainPart::保存目录, out);
         app.PressForRun(MainPart::生成切片);
         EXPECT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
+        EXPECT_TRUE(PathExists(out + "\\playlist.m3u8")) << app.Text(MainPart::运行命令框);
         EXPECT_TRUE(app.TakeNotices(500).empty());
     }
 }
