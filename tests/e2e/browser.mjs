@@ -18,6 +18,20 @@ export function launchChromium() {
   });
 }
 
+// The end of a check: the browser closed (or left to playwright's exit handler, which kills it, when closing takes
+// longer than ten seconds), the page server's connections cut, and the process ended with the verdict. The process
+// does not wait for its event loop to empty: ctest reads this check's output and waits for every holder of it, so a
+// browser or a connection that lingers would hold the group until its timeout.
+export async function finishCheck(browser, server, failure) {
+  await Promise.race([browser.close().catch(() => {}), new Promise((r) => setTimeout(r, 10000))]);
+  if (server) {
+    server.closeAllConnections();
+    server.close();
+  }
+  if (failure) console.log(`  browser playback failed: ${failure}`);
+  process.exit(failure ? 1 : 0);
+}
+
 // A page on 127.0.0.1 with a <video id="v"> and hls.js (at /hls.js), and the files of `folder` under /media/ with
 // the content types players expect; listening on a free port.
 export async function servePlayer(folder) {

@@ -101,9 +101,13 @@ int main() {
     std::wstring stem = std::wstring(temp) + L"git-relay-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                         std::to_wstring(GetTickCount());
     std::wstring out = stem + L".out", rc = stem + L".rc";
-    std::string script = "cd " + Quoted(UnixPath(cwd)) + " && " + exports + command + " > " + Quoted(UnixPath(out)) +
-                         " 2>&1; echo $? > " + Quoted(UnixPath(rc) + ".tmp") + "; mv " + Quoted(UnixPath(rc) + ".tmp") +
-                         " " + Quoted(UnixPath(rc));
+    // The shell's pid, while it runs, in <stem>.pid: a relay ended by Torvane (停止, or Torvane closed) leaves its
+    // Linux program running, and that program holds the output ctest waits on; the test wrapper ends what these
+    // files name once the tests are over.
+    std::string pid = Quoted(UnixPath(stem + L".pid"));
+    std::string script = "echo $$ > " + pid + "; cd " + Quoted(UnixPath(cwd)) + " && " + exports + command + " > " +
+                         Quoted(UnixPath(out)) + " 2>&1; echo $? > " + Quoted(UnixPath(rc) + ".tmp") + "; rm -f " + pid +
+                         "; mv " + Quoted(UnixPath(rc) + ".tmp") + " " + Quoted(UnixPath(rc));
     std::wstring line = L"/bin/sh -c \"" + Wide(script) + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof si;

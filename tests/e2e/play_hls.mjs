@@ -9,7 +9,7 @@
 // (rate: how much faster than real time to play; 1 when not given). A link (http...) is played from where it is,
 // another origin than the page's.
 // The npm packages come from the folder in TORVANE_NODE_MODULES (tools/setup.sh installs them there).
-import { launchChromium, servePlayer } from './browser.mjs';
+import { finishCheck, launchChromium, servePlayer } from './browser.mjs';
 
 const [folder, playlist, expectedSeconds, width, height, sound = 'any', rate = '1'] = process.argv.slice(2);
 const { server, port } = await servePlayer(folder);
@@ -62,11 +62,5 @@ try {
   }
 } catch (e) {
   failure = String(e);
-} finally {
-  await browser.close();
-  server.close();
 }
-if (failure) {
-  console.log(`  browser playback failed: ${failure}`);
-  process.exit(1);
-}
+await finishCheck(browser, server, failure);

@@ -13,7 +13,7 @@
 //   --buffer <s>                   hls.js holds at most this many seconds ahead (by default it holds 30 s, or as
 //                                  much as 60 MB is, which can be a whole short video: nothing left to switch for)
 //   --json                         print the figures as one line of JSON
-import { launchChromium, servePlayer } from './browser.mjs';
+import { finishCheck, launchChromium, servePlayer } from './browser.mjs';
 
 const args = process.argv.slice(2);
 const [folder, master, expectedSeconds, rungs] = args;
@@ -128,11 +128,5 @@ try {
   }
 } catch (e) {
   failure = String(e);
-} finally {
-  await browser.close();
-  server.close();
 }
-if (failure) {
-  console.log(`  browser playback failed: ${failure}`);
-  process.exit(1);
-}
+await finishCheck(browser, server, failure);

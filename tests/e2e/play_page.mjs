@@ -2,7 +2,7 @@
 // playwright-core), as a viewer of the page would. Passes (exit 0) when it ends, lasts the expected seconds
 // (within 0.5 s), shows the expected size, decoded sound, and the page raised no error.
 // Usage: node play_page.mjs <url> <expected seconds> <width> <height> [rate]
-import { launchChromium } from './browser.mjs';
+import { finishCheck, launchChromium } from './browser.mjs';
 
 const [url, expectedSeconds, width, height, rate = '4'] = process.argv.slice(2);
 
@@ -42,10 +42,5 @@ try {
   else if (!(result.sound > 0)) failure = 'no sound was decoded';
 } catch (e) {
   failure = String(e);
-} finally {
-  await browser.close();
 }
-if (failure) {
-  console.log(`  browser playback failed: ${failure}`);
-  process.exit(1);
-}
+await finishCheck(browser, null, failure);

@@ -27,6 +27,17 @@ export TORVANE_NODE_MODULES="$TORVANE_BUILD/cache/node"
 # does, else ended. The CDN server and a display of this group's own go too.
 cdn_server="" s3_server="" torvane_xvfb=""
 finish() {
+  # Linux programs the git relay started for a relay that was ended before them (their shells' pids in
+  # git-relay-*.pid): they hold this output too.
+  find "$WINEPREFIX/drive_c" -name 'git-relay-*.pid' 2>/dev/null | while read -r file; do
+    pid=$(cat "$file" 2>/dev/null) || continue
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+      echo "a program the git relay started was still running; ending it: $(ps -o args= --ppid "$pid" | head -n 1)" >&2
+      pkill -KILL -P "$pid" 2>/dev/null || true
+      kill -KILL "$pid" 2>/dev/null || true
+    fi
+    rm -f "$file"
+  done
   if ! timeout 60 wineserver -w; then
     echo "Wine processes were still there a minute after the tests; ending them" >&2
     wineserver -k 2>/dev/null || true
