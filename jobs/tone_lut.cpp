@@ -1,6 +1,7 @@
 #include "jobs/tone_lut.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "jobs/ts_plan.h"
@@ -17,8 +18,19 @@ const char* KindName(HdrKind kind) { return kind == HdrKind::Pq ? "pq" : "hlg"; 
 // The chain of kToneMapChain for an RGB picture that carries no tags: what the video's tags say is given here.
 const char* TransferOf(HdrKind kind) { return kind == HdrKind::Pq ? "smpte2084" : "arib-std-b67"; }
 
+// "planes": the lines are the planes of the graph (ToneMapLutGraph), not the chain's RGB; a table of the kind
+// written before says otherwise and is made again.
 Text Header(HdrKind kind) {
-    return Join({"# Torvane tone map ", KindName(kind), " level ", std::to_string(kToneLutLevel), "\n"});
+    return Join({"# Torvane tone map ", KindName(kind), " level ", std::to_string(kToneLutLevel), " planes\n"});
+}
+
+constexpr const char* kGreyTag = "# grey";
+
+// An 8-bit code value as lut3d takes it from a table: it truncates what it interpolates, so half a code is added
+// to round instead.
+double Code(double value) {
+    double out = (value + 0.5) / 255;
+    return out < 0 ? 0 : out > 1 ? 1 : out;
 }
 
 // FNV-1a over the lines before the check.
@@ -49,18 +61,41 @@ Text ToneLutGeneratorArguments(HdrKind kind) {
 
 std::optional<Text> CubeFromHald(std::string_view raw, HdrKind kind) {
     if (kind == HdrKind::None || raw.size() != kPoints * 6) return std::nullopt;
-    Text body = Join({Header(kind), "LUT_3D_SIZE ", std::to_string(kSide), "\n"});
-    body.reserve(body.size() + kPoints * 22);
     // The Hald image's pixels run red fastest, then green, then blue, as a .cube file's lines do.
+    auto channel = [&](size_t point, int c) {
+        size_t at = point * 6 + static_cast<size_t>(c) * 2;
+        return (static_cast<unsigned char>(raw[at]) | static_cast<unsigned char>(raw[at + 1]) << 8) / 65535.0;
+    };
+    auto luma = [&](size_t point) {
+        return 0.2126 * channel(point, 0) + 0.7152 * channel(point, 1) + 0.0722 * channel(point, 2);
+    };
+    // The chain's luma for the greys: the curve the full-size luma goes through.
+    std::vector<double> grey;
+    for (size_t i = 0; i < static_cast<size_t>(kSide); ++i) grey.push_back(luma(i * (1 + kSide + kSide * kSide)));
+    auto curve = [&](double x) {
+        double at = x * (kSide - 1);
+        size_t k = at >= kSide - 1 ? kSide - 2 : static_cast<size_t>(at);
+        return grey[k] + (grey[k + 1] - grey[k]) * (at - k);
+    };
+
+    Text body = Header(kind) + kGreyTag;
     char line[48];
+    for (double g : grey) {
+        std::snprintf(line, sizeof line, " %.5f", g);
+        body += line;
+    }
+    body += Join({"\nLUT_3D_SIZE ", std::to_string(kSide), "\n"});
+    body.reserve(body.size() + kPoints * 22);
     for (size_t i = 0; i < kPoints; ++i) {
-        double rgb[3];
-        for (int c = 0; c < 3; ++c) {
-            size_t at = i * 6 + static_cast<size_t>(c) * 2;
-            unsigned value = static_cast<unsigned char>(raw[at]) | static_cast<unsigned char>(raw[at + 1]) << 8;
-            rgb[c] = value / 65535.0;
-        }
-        std::snprintf(line, sizeof line, "%.5f %.5f %.5f\n", rgb[0], rgb[1], rgb[2]);
+        double r = channel(i, 0), b = channel(i, 2), y = luma(i);
+        // The point's own colour, in BT.2020's luma weights (HDR video's matrix): where the curve puts its luma.
+        double x = (0.2627 * static_cast<double>(i % kSide) + 0.6780 * static_cast<double>(i / kSide % kSide) +
+                    0.0593 * static_cast<double>(i / kSide / kSide)) / (kSide - 1);
+        // Red: Cr; green: what the chain makes of the luma beyond the curve, around 128; blue: Cb. All as 8-bit
+        // limited-range code values of BT.709.
+        double cr = 128 + 224 * (r - y) / 1.5748, beyond = 128 + 219 * (y - curve(x)),
+               cb = 128 + 224 * (b - y) / 1.8556;
+        std::snprintf(line, sizeof line, "%.5f %.5f %.5f\n", Code(cr), Code(beyond), Code(cb));
         body += line;
     }
     return body + CheckLine(body);
@@ -76,7 +111,7 @@ bool CubeIntact(std::string_view cube, HdrKind kind) {
     // The check holds for what the lines say; their count says the table is whole.
     size_t lines = 0;
     for (char c : body) lines += c == '\n';
-    return lines == kPoints + 2;
+    return lines == kPoints + 3;
 }
 
 std::optional<Text> FilterGraphPath(std::string_view windowsPath) {
@@ -101,19 +136,23 @@ std::optional<Text> FilterGraphPath(std::string_view windowsPath) {
 }
 
 std::optional<Text> LumaCurve(std::string_view cube) {
-    // The data lines, after the two of the header.
-    std::vector<std::string_view> lines;
-    for (std::string_view line : SplitLines(cube))
-        if (!line.empty() && line[0] != '#' && !StartsWith(line, "LUT_3D_SIZE")) lines.push_back(line);
-    if (lines.size() != kPoints) return std::nullopt;
-    // Red runs fastest: grey point i is line i + i·side + i·side².
+    if (cube.size() < 2 || cube.back() != '\n') return std::nullopt;
+    size_t lines = 0;
+    for (char c : cube) lines += c == '\n';
+    if (lines != kPoints + 4) return std::nullopt;
     std::vector<double> grey;
-    for (int i = 0; i < kSide; ++i) {
-        Text line(lines[static_cast<size_t>(i) * (1 + kSide + kSide * kSide)]);
-        double r = 0, g = 0, b = 0;
-        if (std::sscanf(line.c_str(), "%lf %lf %lf", &r, &g, &b) != 3) return std::nullopt;
-        grey.push_back(0.2126 * r + 0.7152 * g + 0.0722 * b);
+    for (std::string_view line : SplitLines(cube)) {
+        if (!StartsWith(line, kGreyTag)) continue;
+        Text values(line.substr(std::string_view(kGreyTag).size()));
+        const char* p = values.c_str();
+        char* end = nullptr;
+        for (double g = std::strtod(p, &end); end != p; g = std::strtod(p, &end)) {
+            grey.push_back(g);
+            p = end;
+        }
+        break;
     }
+    if (grey.size() != static_cast<size_t>(kSide)) return std::nullopt;
     // x is the luma's place between black and white (limited range, any depth); the line through the grey points is
     // its first slope plus a hinge at each point where the slope changes.
     char term[64];
@@ -129,17 +168,16 @@ std::optional<Text> LumaCurve(std::string_view cube) {
 }
 
 Text ToneMapLutGraph(std::string_view graphPath, std::string_view lumaCurve) {
-    Text curve = Join({"lutyuv=y='", lumaCurve, "',format=yuv420p,extractplanes=y"});
     return Join({
         "split[tmfull][tmhalf];",
-        "[tmfull]", curve, "[tmy];",
-        // Half the size, in 16 bits whatever the depth, as zimg takes any size then.
-        "[tmhalf]scale=iw/2:ih/2,format=yuv444p16le,split[tmlut][tmgrey];",
-        "[tmlut]zscale=r=full,format=gbrp,lut3d=file=", graphPath,
-        ":interp=tetrahedral,zscale=m=bt709:r=tv,format=yuv444p,extractplanes=y+u+v[tmly][tmu][tmv];",
-        "[tmgrey]", curve, "[tmlg];",
-        // What the table does beyond the curve, around 128, scaled up and added back.
-        "[tmly][tmlg]blend=all_mode=grainextract,scale=iw*2:ih*2:flags=bilinear[tmdiff];",
+        "[tmfull]lutyuv=y='", lumaCurve, "',format=yuv420p,extractplanes=y[tmy];",
+        // Half the size, in 16 bits whatever the depth, as zimg takes any size then; the table's planes come out as
+        // red, green and blue.
+        "[tmhalf]scale=iw/2:ih/2,format=yuv444p16le,zscale=r=full,format=gbrp,lut3d=file=", graphPath,
+        ":interp=tetrahedral,extractplanes=r+g+b[tmv][tmd][tmu];",
+        // The plane comes out of an RGB picture, marked full range: the same range in and out, or the scaler
+        // would stretch it.
+        "[tmd]scale=iw*2:ih*2:flags=bilinear:in_range=pc:out_range=pc[tmdiff];",
         "[tmy][tmdiff]blend=all_mode=grainmerge[tmluma];",
         "[tmluma][tmu][tmv]mergeplanes=0x001020:yuv420p",
     });
