@@ -63,7 +63,7 @@ declare -A chains=(
 planes=$(winepath -w "$work/planes.cube" 2>/dev/null | sed 's|\\|/|g; s|:|\\\\:|')
 # Torvane's graph (ToneMapLutGraph): the table at half size for the colour planes and the luma's correction, the
 # grey curve at full size for the luma; passed whole, as it holds no blank.
-half="split[tmfull][tmhalf];[tmfull]lutyuv=y='$curve',format=yuv420p,extractplanes=y[tmy];\
+half="split[tmfull][tmhalf];[tmfull]lutyuv=y='$curve',extractplanes=y,format=gray[tmy];\
 [tmhalf]scale=iw/2:ih/2,format=yuv444p16le,zscale=r=full,format=gbrp,\
 lut3d=file=$planes:interp=tetrahedral,extractplanes=r+g+b[tmv][tmd][tmu];\
 [tmd]scale=iw*2:ih*2:flags=bilinear:in_range=pc:out_range=pc[tmdiff];\

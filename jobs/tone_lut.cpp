@@ -170,7 +170,8 @@ std::optional<Text> LumaCurve(std::string_view cube) {
 Text ToneMapLutGraph(std::string_view graphPath, std::string_view lumaCurve) {
     return Join({
         "split[tmfull][tmhalf];",
-        "[tmfull]lutyuv=y='", lumaCurve, "',format=yuv420p,extractplanes=y[tmy];",
+        // The curve on the video's own depth; only the luma is taken down to 8 bits.
+        "[tmfull]lutyuv=y='", lumaCurve, "',extractplanes=y,format=gray[tmy];",
         // Half the size, in 16 bits whatever the depth, as zimg takes any size then; the table's planes come out as
         // red, green and blue.
         "[tmhalf]scale=iw/2:ih/2,format=yuv444p16le,zscale=r=full,format=gbrp,lut3d=file=", graphPath,

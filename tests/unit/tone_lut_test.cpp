@@ -236,7 +236,7 @@ TEST(ToneLut, TheGraphRunsTheTableAtHalfSize) {
     Text graph = ToneMapLutGraph("C\\\\:/t/tonemap-pq.cube", "CURVE");
     EXPECT_EQ(graph,
               "split[tmfull][tmhalf];"
-              "[tmfull]lutyuv=y='CURVE',format=yuv420p,extractplanes=y[tmy];"
+              "[tmfull]lutyuv=y='CURVE',extractplanes=y,format=gray[tmy];"
               "[tmhalf]scale=iw/2:ih/2,format=yuv444p16le,zscale=r=full,format=gbrp,"
               "lut3d=file=C\\\\:/t/tonemap-pq.cube:interp=tetrahedral,extractplanes=r+g+b[tmv][tmd][tmu];"
               "[tmd]scale=iw*2:ih*2:flags=bilinear:in_range=pc:out_range=pc[tmdiff];"
