@@ -389,9 +389,9 @@ TEST(PublishJourney, FromAnMp4ToALinkThatPlays) {
     app.SetText(MainPart::程序目录, Paths().realFfmpegFolder);
     app.SetText(MainPart::切片时间, "4");
     ASSERT_TRUE(app.OpenMp4(mp4));
-    app.Press(MainPart::生成TS);
+    app.PressForRun(MainPart::生成TS);
     ASSERT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
-    app.Press(MainPart::生成切片);
+    app.PressForRun(MainPart::生成切片);
     ASSERT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
     std::vector<std::string> segments;
     for (const std::string& line : LinesOf(ReadFileBytes(out + "\\playlist.m3u8")))
