@@ -725,15 +725,6 @@ bool Torvane::WaitCommandsEnded(int timeoutMs) const {
     return WaitFor([&] { return LiveInterpreters() == 0; }, timeoutMs);
 }
 
-void Torvane::PressForRun(MainPart part) {
-    SetWindowTextRemote(Part(MainPart::分组框5), std::string("运行框"));
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        Press(part);
-        if (WaitFor([&] { return RunCaption() != "运行框" || FindWindowOf("#32770", nullptr); }, 5000)) return;
-        std::fprintf(stderr, "a press of a job's button left no trace in 5 s; pressed again\n");
-    }
-}
-
 std::string Torvane::WaitRunEnded(int timeoutMs) const {
     std::string caption;
     WaitFor([&] {

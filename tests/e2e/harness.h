@@ -166,10 +166,11 @@ public:
     void SetText(MainPart part, const std::string& text) { SetWindowTextRemote(Part(part), text); }
     void Press(MainPart part) { Click(Part(part)); }
     // Presses a job's button with the run box's caption set back to idle first, so that WaitRunEnded waits for
-    // the end of this run rather than reading the last one's. A press that left no trace in five seconds (the
-    // caption still idle, no box) is made again: under Wine a BM_CLICK can be lost right after a dialog of the
-    // program has closed, and the test would wait out its whole timeout for a run that never began.
-    void PressForRun(MainPart part);
+    // the end of this run rather than reading the last one's.
+    void PressForRun(MainPart part) {
+        SetWindowTextRemote(Part(MainPart::分组框5), std::string("运行框"));
+        Press(part);
+    }
 
     // Top-level windows of the process: a box by caption, or by class.
     HWND FindWindowOf(const char* cls, const char* caption) const;
