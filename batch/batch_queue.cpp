@@ -1,6 +1,7 @@
 #include "batch/batch_queue.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "jobs/segment_report.h"
@@ -50,12 +51,16 @@ std::vector<std::string_view> Split(std::string_view line, char separator) {
     return parts;
 }
 
-std::optional<unsigned long long> Number(std::string_view text) {
+// A whole number of at most `max`; none for anything else, a number past `max` included (a value that does not fit
+// the row's field is damage, not a value to wrap around).
+std::optional<unsigned long long> Number(std::string_view text, unsigned long long max = ULLONG_MAX) {
     if (text.empty() || text.size() > 20) return std::nullopt;
     unsigned long long value = 0;
     for (char c : text) {
         if (!IsDigit(c)) return std::nullopt;
-        value = value * 10 + static_cast<unsigned>(c - '0');
+        unsigned digit = static_cast<unsigned>(c - '0');
+        if (value > (max - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
     }
     return value;
 }
@@ -298,8 +303,9 @@ std::optional<BatchQueue> ReadQueueFile(std::string_view text) {
         BatchRow row;
         auto state = std::find_if(std::begin(kStates), std::end(kStates), [&](const StateName& s) { return f[0] == s.name; });
         auto input = std::find_if(std::begin(kInputs), std::end(kInputs), [&](const InputName& k) { return f[4] == k.name; });
-        auto segments = Number(f[6]), largest = Number(f[7]), started = Number(f[8]);
-        std::optional<unsigned long long> duration = f[5] == "-" ? std::optional<unsigned long long>(0) : Number(f[5]);
+        auto segments = Number(f[6], INT_MAX), largest = Number(f[7]), started = Number(f[8]);
+        std::optional<unsigned long long> duration =
+            f[5] == "-" ? std::optional<unsigned long long>(0) : Number(f[5], LLONG_MAX);
         if (state == std::end(kStates) || input == std::end(kInputs) || !segments || !largest || !started || !duration ||
             f[1].empty() || f[2].empty() || (f[9] != "0" && f[9] != "1"))
             return std::nullopt;

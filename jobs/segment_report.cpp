@@ -6,13 +6,19 @@
 
 namespace torvane {
 
+double ExtinfSeconds(std::string_view value) {
+    Text number(value.substr(0, std::min<size_t>(value.size(), 32)));
+    double seconds = std::strtod(number.c_str(), nullptr);
+    return seconds >= 0 && seconds < kLongestExtinf ? seconds : 0;
+}
+
 std::vector<PlaylistEntry> ReadPlaylist(std::string_view playlist) {
     std::vector<PlaylistEntry> entries;
     double seconds = 0;
     for (std::string_view line : SplitLines(playlist)) {
         if (line.empty()) continue;
         if (line[0] == '#') {
-            if (line.rfind("#EXTINF:", 0) == 0) seconds = std::strtod(Text(line.substr(8)).c_str(), nullptr);
+            if (line.rfind("#EXTINF:", 0) == 0) seconds = ExtinfSeconds(line.substr(8));
             continue;
         }
         entries.push_back({Text(line), seconds});
@@ -92,7 +98,8 @@ std::optional<Text> SparseKeyframeNotice(const std::vector<SegmentSize>& segment
 long long PlaylistHundredths(const std::vector<PlaylistEntry>& entries) {
     double seconds = 0;
     for (const PlaylistEntry& e : entries) seconds += e.seconds;
-    return static_cast<long long>(seconds * 100 + 0.5);
+    // Each is below a year; only a sum of billions of them could pass what a long long holds.
+    return seconds < 9.0e16 ? static_cast<long long>(seconds * 100 + 0.5) : 9000000000000000000LL;
 }
 
 }  // namespace torvane

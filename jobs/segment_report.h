@@ -15,6 +15,11 @@ struct PlaylistEntry {
     double seconds = 0;  // its #EXTINF duration; 0 when none precedes it
 };
 
+// A segment's duration from what follows "#EXTINF:"; anything but a number of seconds from 0 to a year (a
+// negative, infinite or not-a-number value, or none) reads as 0.
+inline constexpr double kLongestExtinf = 31536000.0;
+double ExtinfSeconds(std::string_view value);
+
 // The segments a playlist lists, in order: every line that is neither empty nor a tag or comment ("#..."), with
 // the duration of the #EXTINF before it. CR LF and LF line ends; a URI keeps its blanks.
 std::vector<PlaylistEntry> ReadPlaylist(std::string_view playlist);

@@ -2,6 +2,7 @@
 
 #include <winhttp.h>
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -11,13 +12,14 @@
 #include "jobs/ladder.h"
 #include "jobs/segment_report.h"
 #include "link/cdn_link.h"
+#include "link/playlist_check.h"
 
 namespace torvane {
 
 namespace {
 
 constexpr int kRequestTimeoutMs = 15000;
-constexpr size_t kPlaylistLimit = 4 * 1024 * 1024;
+using Clock = std::chrono::steady_clock;
 // WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY: the system's proxy settings, as a browser takes them (Windows 8.1 on).
 constexpr DWORD kAutomaticProxy = 4;
 
@@ -57,11 +59,12 @@ struct LinkCheck::State {
     CheckResult result;
     HWND notify = nullptr;
     LinkCheck* owner = nullptr;
+    Clock::time_point deadline;  // of the whole check
 };
 
 namespace {
 
-enum class Answer { Ok, Refused, Status, NoConnection, Cancelled };
+enum class Answer { Ok, Refused, Status, NoConnection, Cancelled, TimedOut, TooLarge };
 
 struct Response {
     Answer answer = Answer::NoConnection;
@@ -98,6 +101,15 @@ Response Ask(LinkCheck::State& state, HINTERNET session, const Text& url, const 
                                       WINHTTP_DEFAULT_ACCEPT_TYPES,
                                       parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0));
     if (!request) return r;
+    // Each step within what is left of the whole check, so that a host that answers a byte at a time cannot keep
+    // the check going past its end.
+    long long left = std::chrono::duration_cast<std::chrono::milliseconds>(state.deadline - Clock::now()).count();
+    if (left <= 0) {
+        r.answer = Answer::TimedOut;
+        return r;
+    }
+    int step = static_cast<int>(std::min<long long>(kRequestTimeoutMs, left));
+    WinHttpSetTimeouts(request.get(), step, step, step, step);
     {
         std::lock_guard<std::mutex> hold(state.lock);
         if (state.cancelled) {
@@ -117,19 +129,42 @@ Response Ask(LinkCheck::State& state, HINTERNET session, const Text& url, const 
         r.allowOrigin = Header(request.get(), WINHTTP_QUERY_CUSTOM, L"Access-Control-Allow-Origin");
         r.contentType = Header(request.get(), WINHTTP_QUERY_CONTENT_TYPE, WINHTTP_HEADER_NAME_BY_INDEX);
     }
+    bool tooLarge = false, late = false;
     if (sent && read && r.status / 100 == 2) {
+        // A length announced over the bound is refused unread; otherwise one byte past the bound tells.
+        Text length = Header(request.get(), WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX);
+        tooLarge = length.size() > 12 || (!length.empty() && std::strtoull(length.c_str(), nullptr, 10) >
+                                                                  kFetchedPlaylistLimit);
         char buffer[16384];
-        DWORD got = 0;
-        while (r.body.size() < kPlaylistLimit && WinHttpReadData(request.get(), buffer, sizeof buffer, &got) && got > 0)
-            r.body.append(buffer, got);
+        while (!tooLarge) {
+            DWORD got = 0;
+            if (Clock::now() >= state.deadline) {
+                late = true;
+                break;
+            }
+            if (!WinHttpReadData(request.get(), buffer, sizeof buffer, &got)) {
+                // Cut off in the middle: a body that is not whole is no answer.
+                late = Clock::now() >= state.deadline;
+                sent = false;
+                break;
+            }
+            if (got == 0) break;
+            r.body.append(buffer, std::min<size_t>(got, kFetchedPlaylistLimit + 1 - r.body.size()));
+            tooLarge = r.body.size() > kFetchedPlaylistLimit;
+        }
+        if (tooLarge || late || !sent) r.body.clear();
     }
     std::lock_guard<std::mutex> hold(state.lock);
     state.request = nullptr;
     if (state.cancelled) request.release();  // closed by the window already
     if (state.cancelled)
         r.answer = Answer::Cancelled;
+    else if (late || (!sent && Clock::now() >= state.deadline))
+        r.answer = Answer::TimedOut;
     else if (!sent)
         r.answer = Answer::NoConnection;
+    else if (tooLarge)
+        r.answer = Answer::TooLarge;
     else if (r.status == 405 || r.status == 501)
         r.answer = Answer::Refused;
     else
@@ -183,18 +218,57 @@ const std::wstring& Preflight() {
     return headers;
 }
 
+// A playlist fetched and read: where it is, how its segments are named in a status (a rung's with its folder),
+// and what it lists.
+struct Listed {
+    Text url, folder;
+    std::vector<PlaylistEntry> entries;
+};
+
 void Check(std::shared_ptr<LinkCheck::State> state, Text url, CheckNeeds needs) {
     CheckResult result;
-    auto failed = [&](const Response& r, const Text& name) {
-        if (r.answer == Answer::NoConnection) {
+    int toAsk = 0, answered = 0;
+    auto failed = [&](const Response& r, const Text& name, const Text& failingUrl) {
+        switch (r.answer) {
+        case Answer::NoConnection: {
             result.kind = CheckResult::Kind::NoConnection;
-            auto parts = SplitUrl(url);
-            result.host = parts ? parts->host : url;
-        } else {
+            auto parts = SplitUrl(failingUrl);
+            result.host = parts ? parts->host : failingUrl;
+            break;
+        }
+        case Answer::TimedOut:
+            result.kind = CheckResult::Kind::TimedOut;
+            result.name = name;
+            result.segments = toAsk;
+            result.asked = answered;
+            break;
+        case Answer::TooLarge:
+            result.kind = CheckResult::Kind::TooLarge;
+            result.name = name;
+            break;
+        default:
             result.kind = CheckResult::Kind::NotFound;
             result.name = name;
             result.status = r.status;
         }
+    };
+    // What a playlist read says when it is not one that can be checked further; false then.
+    auto readable = [&](const FetchedPlaylist& list, const Text& name, bool rung) {
+        using Kind = FetchedPlaylist::Kind;
+        if (list.kind == Kind::NotPlaylist) {
+            result.kind = CheckResult::Kind::NotPlaylist;
+        } else if (list.kind == Kind::TooManyEntries) {
+            result.kind = CheckResult::Kind::TooMany;
+            result.count = static_cast<long long>(list.count);
+            result.master = list.master;
+        } else if (rung && list.kind == Kind::Master) {
+            // Only one level is followed: a rendition must list segments.
+            result.kind = CheckResult::Kind::NotMedia;
+        } else {
+            return true;
+        }
+        result.name = name;
+        return false;
     };
     Handle session(OpenSession());
     WinHttpSetTimeouts(session.get(), kRequestTimeoutMs, kRequestTimeoutMs, kRequestTimeoutMs, kRequestTimeoutMs);
@@ -204,7 +278,7 @@ void Check(std::shared_ptr<LinkCheck::State> state, Text url, CheckNeeds needs) 
         Response r = Ask(*state, session.get(), playlistUrl, L"GET",
                          needs.players ? CrossOriginGet().c_str() : nullptr, true);
         if (r.answer == Answer::Cancelled || r.answer != Answer::Ok) {
-            if (r.answer != Answer::Cancelled) failed(r, name);
+            if (r.answer != Answer::Cancelled) failed(r, name, playlistUrl);
             return r;
         }
         if (needs.players) {
@@ -216,6 +290,10 @@ void Check(std::shared_ptr<LinkCheck::State> state, Text url, CheckNeeds needs) 
             Response pre = Ask(*state, session.get(), playlistUrl, L"OPTIONS", Preflight().c_str(), false);
             if (pre.answer == Answer::Cancelled) {
                 r.answer = Answer::Cancelled;
+                return r;
+            }
+            if (pre.answer == Answer::TimedOut) {
+                failed(pre, name, playlistUrl);
                 return r;
             }
             if (pre.answer != Answer::Ok || !AllowsOrigin(pre)) {
@@ -233,90 +311,113 @@ void Check(std::shared_ptr<LinkCheck::State> state, Text url, CheckNeeds needs) 
         ok = true;
         return r;
     };
+    auto finish = [&] {
+        result.name = CleanName(result.name);
+        result.host = CleanName(result.host);
+        {
+            std::lock_guard<std::mutex> hold(state->lock);
+            state->result = result;
+        }
+        Post(*state, WM_APP_CHECK_ENDED, 0, reinterpret_cast<LPARAM>(state->owner));
+    };
+
     bool listOk = false;
-    Response list = askPlaylist(url, url.substr(url.rfind('/') + 1), listOk);
+    Text listName = url.substr(url.rfind('/') + 1);
+    Response list = askPlaylist(url, listName, listOk);
     if (list.answer == Answer::Cancelled) return;
     if (listOk && !needs.body.empty() && list.body != needs.body) {
         result.kind = CheckResult::Kind::Elsewhere;
         listOk = false;
     }
-    if (listOk) {
-        // A master playlist: every rung's playlist answers, and then its segments are asked for as one playlist's.
-        struct Segment {
-            Text url, name;
-        };
-        std::vector<Segment> segments;
-        bool answered = true;
-        for (const PlaylistEntry& entry : ReadPlaylist(list.body)) {
-            Text entryUrl = ResolveUri(url, entry.uri);
-            if (!IsMasterPlaylist(list.body)) {
-                segments.push_back({entryUrl, entry.uri});
-                continue;
-            }
+    FetchedPlaylist top;
+    if (listOk) top = ReadFetchedPlaylist(list.body);
+    list.body.clear();
+    if (!listOk || !readable(top, listName, false)) return finish();
+
+    // A master playlist: every rung's playlist answers and lists segments, and then the segments of all are asked
+    // for together.
+    std::vector<Listed> playlists;
+    if (top.kind == FetchedPlaylist::Kind::Master) {
+        for (const PlaylistEntry& entry : top.entries) {
+            Text rungUrl = ResolveUri(url, entry.uri);
             bool rungOk = false;
-            Response rung = askPlaylist(entryUrl, entry.uri, rungOk);
+            Response rung = askPlaylist(rungUrl, entry.uri, rungOk);
             if (rung.answer == Answer::Cancelled) return;
-            if (!rungOk) {
-                answered = false;
-                break;
-            }
-            Text folder = entry.uri.substr(0, entry.uri.rfind('/') + 1);
-            for (const PlaylistEntry& s : ReadPlaylist(rung.body))
-                segments.push_back({ResolveUri(entryUrl, s.uri), folder + s.uri});
+            if (!rungOk) return finish();
+            FetchedPlaylist media = ReadFetchedPlaylist(rung.body);
+            if (!readable(media, entry.uri, true)) return finish();
+            playlists.push_back({rungUrl, entry.uri.substr(0, entry.uri.rfind('/') + 1), std::move(media.entries)});
         }
-        int total = answered ? static_cast<int>(segments.size()) : 0;
-        if (answered && !Post(*state, WM_APP_CHECK_PROGRESS, 0, total)) return;
-        int done = 0;
-        for (const Segment& entry : segments) {
-            if (!answered) break;
-            Text segment = entry.url;
-            Response r = Ask(*state, session.get(), segment, L"HEAD", nullptr, false);
-            if (r.answer == Answer::Refused)
-                r = Ask(*state, session.get(), segment, L"GET", L"Range: bytes=0-0", false);
-            if (r.answer == Answer::Cancelled) return;
-            if (r.answer != Answer::Ok) {
-                failed(r, entry.name);
-                auto parts = SplitUrl(segment);
-                if (r.answer == Answer::NoConnection && parts) result.host = parts->host;
-                break;
-            }
-            if (needs.players && !SegmentType(r.contentType)) {
-                result.kind = CheckResult::Kind::WrongType;
-                result.name = entry.name;
-                result.type = r.contentType;
-                break;
-            }
-            ++done;
-            if (!Post(*state, WM_APP_CHECK_PROGRESS, static_cast<WPARAM>(done), total)) return;
+    } else {
+        playlists.push_back({url, "", std::move(top.entries)});
+    }
+    std::vector<size_t> counts;
+    int total = 0;
+    for (const Listed& p : playlists) {
+        counts.push_back(p.entries.size());
+        total += static_cast<int>(p.entries.size());
+    }
+    std::vector<std::pair<size_t, size_t>> asked = SegmentsToAsk(counts, kAskedSegmentLimit);
+    toAsk = static_cast<int>(asked.size());
+    if (!Post(*state, WM_APP_CHECK_PROGRESS, 0, toAsk)) return;
+    for (auto [which, index] : asked) {
+        const Listed& p = playlists[which];
+        const PlaylistEntry& entry = p.entries[index];
+        Text segment = ResolveUri(p.url, entry.uri), name = p.folder + entry.uri;
+        Response r = Ask(*state, session.get(), segment, L"HEAD", nullptr, false);
+        if (r.answer == Answer::Refused) r = Ask(*state, session.get(), segment, L"GET", L"Range: bytes=0-0", false);
+        if (r.answer == Answer::Cancelled) return;
+        if (r.answer != Answer::Ok) {
+            failed(r, name, segment);
+            return finish();
         }
-        if (answered && done == total) result.segments = total;
+        if (needs.players && !SegmentType(r.contentType)) {
+            result.kind = CheckResult::Kind::WrongType;
+            result.name = name;
+            result.type = r.contentType;
+            return finish();
+        }
+        ++answered;
+        if (!Post(*state, WM_APP_CHECK_PROGRESS, static_cast<WPARAM>(answered), toAsk)) return;
     }
-    {
-        std::lock_guard<std::mutex> hold(state->lock);
-        state->result = result;
-    }
-    Post(*state, WM_APP_CHECK_ENDED, 0, reinterpret_cast<LPARAM>(state->owner));
+    result.segments = total;
+    result.asked = toAsk;
+    finish();
 }
 
 }  // namespace
 
 Text CheckStatus(const CheckResult& result) {
+    Text name = Recode(result.name, CP_UTF8, CP_ACP);
     switch (result.kind) {
     case CheckResult::Kind::Usable:
+        if (result.asked < result.segments)
+            return Join({"链接可用：播放列表和抽查的 ", std::to_string(result.asked), " 个切片（共 ",
+                         std::to_string(result.segments), " 个，含首尾）均可访问"});
         return "链接可用：播放列表和 " + std::to_string(result.segments) + " 个切片均可访问";
     case CheckResult::Kind::NotFound:
-        return Join({"无法访问：", Recode(result.name, CP_UTF8, CP_ACP), "（HTTP ",
-                     std::to_string(result.status), "）"});
-    case CheckResult::Kind::NoConnection: return Join({"无法连接：", result.host});
+        return Join({"无法访问：", name, "（HTTP ", std::to_string(result.status), "）"});
+    case CheckResult::Kind::NoConnection: return Join({"无法连接：", Recode(result.host, CP_UTF8, CP_ACP)});
     case CheckResult::Kind::NoCors:
         return "不允许跨域访问（CORS）：其他网站上的播放器无法读取。所需规则已复制到剪贴板";
     case CheckResult::Kind::WrongType: {
-        Text name = Recode(result.name, CP_UTF8, CP_ACP);
         bool playlist = EndsWith(result.name, ".m3u8");
         return Join({name, " 的类型是 ", result.type.empty() ? "（无）" : result.type, "，应为 ",
                      playlist ? "application/vnd.apple.mpegurl" : "video/mp2t"});
     }
     case CheckResult::Kind::Elsewhere: return "公开地址取回的文件与刚上传的不同：公开地址可能指向别处";
+    case CheckResult::Kind::NotPlaylist: return Join({name, " 不是 M3U8 播放列表"});
+    case CheckResult::Kind::NotMedia: return Join({name, " 不是切片的播放列表：它又列出了播放列表"});
+    case CheckResult::Kind::TooLarge:
+        return Join({name, " 过大（超过 ", std::to_string(kFetchedPlaylistLimit / 1048576), " MB），未检查"});
+    case CheckResult::Kind::TooMany:
+        return Join({name, " 列出了 ", std::to_string(result.count), result.master ? " 个码率" : " 个切片", "，超过 ",
+                     std::to_string(result.master ? kRungLimit : kPlaylistEntryLimit), " 个，未检查"});
+    case CheckResult::Kind::TimedOut:
+        if (result.segments > 0)
+            return Join({"检查超时：", std::to_string(kCheckSeconds), " 秒内未完成（", std::to_string(result.asked), "/",
+                         std::to_string(result.segments), " 个切片可访问）"});
+        return Join({"检查超时：", std::to_string(kCheckSeconds), " 秒内未能取回 ", name});
     }
     return "";
 }
@@ -329,6 +430,7 @@ Text CheckProgress(int done, int total) {
 std::unique_ptr<LinkCheck> LinkCheck::Start(const Text& playlistUrl, HWND notify, CheckNeeds needs) {
     std::unique_ptr<LinkCheck> check(new LinkCheck());
     check->state_ = std::make_shared<State>();
+    check->state_->deadline = Clock::now() + std::chrono::seconds(kCheckSeconds);
     check->state_->notify = notify;
     check->state_->owner = check.get();
     // Detached: the worker keeps its state alive itself, and ends soon once its request is closed.

@@ -2,7 +2,8 @@
 // for storage the user set up, also what players on another site need of them (CheckNeeds).
 //
 // The worker requests the playlist (GET), reads it, then each segment (HEAD, or a GET of its first byte where
-// HEAD is refused), 15 seconds at most for each step of a request, and tells the window of its progress with
+// HEAD is refused), 15 seconds at most for each step of a request and 90 for the whole check (the bounds of what
+// it reads are in playlist_check.h), and tells the window of its progress with
 // WM_APP_CHECK_PROGRESS and of its end with WM_APP_CHECK_ENDED. The window owns the LinkCheck; destroying it
 // ends the check: the request under way is closed, and nothing more is posted.
 #pragma once
@@ -16,9 +17,20 @@
 namespace torvane {
 
 struct CheckResult {
-    enum class Kind { Usable, NotFound, NoConnection, NoCors, WrongType, Elsewhere } kind = Kind::Usable;
-    int segments = 0;  // Usable: how many segments answered
-    // NotFound, NoCors, WrongType: the playlist's file name, or the segment as the playlist lists it (UTF-8)
+    enum class Kind {
+        Usable, NotFound, NoConnection, NoCors, WrongType, Elsewhere,
+        NotPlaylist,  // what answered is no M3U8 playlist
+        NotMedia,     // a rendition of a master is a master itself
+        TooLarge,     // a playlist over kFetchedPlaylistLimit
+        TooMany,      // a playlist that lists more segments (or a master more renditions) than the bounds
+        TimedOut      // the whole check ran out of its time
+    } kind = Kind::Usable;
+    int segments = 0;  // Usable: how many segments the playlists list; TimedOut: how many to ask for (0: not known)
+    int asked = 0;     // Usable: how many of them were asked for (fewer when sampled); TimedOut: how many answered
+    long long count = 0;  // TooMany: how many it lists
+    bool master = false;  // TooMany: renditions of a master rather than segments
+    // NotFound, NoCors, WrongType, NotPlaylist, NotMedia, TooLarge, TooMany, TimedOut before the segments: the
+    // playlist's file name, or the segment as the playlist lists it (UTF-8, as CleanName leaves it)
     Text name;
     unsigned long status = 0;  // NotFound: the HTTP status
     Text host;         // NoConnection: the host that did not answer
@@ -38,7 +50,8 @@ struct CheckNeeds {
 inline constexpr const char* kCheckOrigin = "https://player.example.com";
 
 // The status line: "链接可用：播放列表和 N 个切片均可访问", "无法访问：<name>（HTTP <code>）", "无法连接：<host>",
-// "不允许跨域访问（CORS）…", "<name> 的类型是 <type>，应为 …", "公开地址取回的文件与上传的不同…". Pure.
+// "不允许跨域访问（CORS）…", "<name> 的类型是 <type>，应为 …", "公开地址取回的文件与上传的不同…", and those of
+// the bounds. Pure.
 Text CheckStatus(const CheckResult& result);
 // "检查中 K/N", or "检查中" before the playlist is read. Pure.
 Text CheckProgress(int done, int total);

@@ -6,7 +6,8 @@ torvane_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 torvane_build=$torvane_root/build
 
 torvane_packages=(cmake make g++ googletest libgtest-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine wine64 xvfb xauth x11-utils locales fonts-wqy-microhei ffmpeg imagemagick chromium git rclone)
+  wine wine64 xvfb xauth x11-utils locales fonts-wqy-microhei ffmpeg imagemagick chromium git rclone
+  clang-14 libclang-rt-14-dev)
 
 ensure_packages() {
   local missing=()
@@ -36,6 +37,20 @@ build_windows() {
 build_native() {
   cmake -S "$torvane_root" -B "$torvane_build/native" -DCMAKE_BUILD_TYPE=Release -DTORVANE_WERROR=ON >/dev/null
   cmake --build "$torvane_build/native" -j"$(nproc)"
+}
+
+# The pure core's unit tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+build_sanitized() {
+  cmake -S "$torvane_root" -B "$torvane_build/sanitized" -DCMAKE_BUILD_TYPE=Debug -DTORVANE_WERROR=ON \
+    -DTORVANE_SANITIZE=ON >/dev/null
+  cmake --build "$torvane_build/sanitized" -j"$(nproc)"
+}
+
+# The fuzz targets of the parsers of outside input: clang 14's libFuzzer, with both sanitizers.
+build_fuzz() {
+  cmake -S "$torvane_root" -B "$torvane_build/fuzz" -DCMAKE_BUILD_TYPE=Release -DTORVANE_WERROR=ON -DTORVANE_FUZZ=ON \
+    -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+  cmake --build "$torvane_build/fuzz" -j"$(nproc)"
 }
 
 # The Windows ffmpeg 4.1 from the npm registry, kept in the build folder.

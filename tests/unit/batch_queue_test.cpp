@@ -134,6 +134,13 @@ TEST(QueueFile, WrittenWholeAndDamageRefused) {
         {"a version 2 row in a version 1 file",
          "TORVANE-QUEUE 1\r\nwaiting\tD:\\a.mp4\tE:\\a\ta\tdirect\t-\t0\t0\t0\t0\t\t\tindex\t4\r\nEND 1\r\n"},
         {"a version to come", "TORVANE-QUEUE 3\r\nEND 0\r\n"},
+        // Found by fuzzing: numbers past their field's range were cut down (a count of segments to an int, a
+        // duration to a negative one, 20 digits past 64 bits) and written back as other numbers.
+        {"segments past an int", "TORVANE-QUEUE 1\r\ndone\tD:\\a.mp4\tE:\\a\ta\tdirect\t-\t9000748898422\t0\t0\t0\t\t\r\nEND 1\r\n"},
+        {"a duration past a long long",
+         "TORVANE-QUEUE 1\r\ndone\tD:\\a.mp4\tE:\\a\ta\tdirect\t9300000000000000000\t0\t0\t0\t0\t\t\r\nEND 1\r\n"},
+        {"20 digits past 64 bits",
+         "TORVANE-QUEUE 1\r\ndone\tD:\\a.mp4\tE:\\a\ta\tdirect\t-\t0\t99999999999999999999\t0\t0\t\t\r\nEND 1\r\n"},
     };
     for (const Damaged& d : damaged) EXPECT_EQ(ReadQueueFile(d.text), std::nullopt) << d.name;
     auto empty = ReadQueueFile("");

@@ -18,6 +18,10 @@ TEST(ReadPlaylist, TheSegmentsWithTheirDurations) {
         {"comments and blank lines", "#EXTM3U\n\n# a comment\n#EXTINF:3,\n\na.ts\n\n", {{"a.ts", 3.0}}},
         {"no EXTINF", "a.ts\n", {{"a.ts", 0.0}}},
         {"empty", "", {}},
+        // Found by fuzzing: a duration that is no number of seconds summed to infinity or NaN, which then did not
+        // fit the hundredths.
+        {"durations that are none", "#EXTINF:1e308,\na.ts\n#EXTINF:-5,\nb.ts\n#EXTINF:nan,\nc.ts\n#EXTINF:inf,\nd.ts\n",
+         {{"a.ts", 0}, {"b.ts", 0}, {"c.ts", 0}, {"d.ts", 0}}},
     };
     for (const Case& c : cases) {
         auto entries = ReadPlaylist(c.text);
@@ -104,4 +108,6 @@ TEST(SegmentReport, TheNoticeForSegmentsMuchLongerThanTheInterval) {
     EXPECT_EQ(PlaylistHundredths(ReadPlaylist("#EXTINF:4.000000,\na.ts\n#EXTINF:4.004,\nb.ts\n#EXTINF:1.5,\nc.ts\n")),
               950);
     EXPECT_EQ(PlaylistHundredths({}), 0);
+    // Found by fuzzing: a sum past what a long long holds in hundredths saturates rather than being undefined.
+    EXPECT_EQ(PlaylistHundredths({{"a.ts", 1e300}}), 9000000000000000000LL);
 }
