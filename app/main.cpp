@@ -9,6 +9,7 @@
 #include "app/handover.h"
 #include "batch/batch_window.h"
 #include "app/main_window.h"
+#include "app/settings_file.h"
 #include "common/ui.h"
 #include "link/link_window.h"
 #include "link/storage_window.h"
@@ -59,6 +60,7 @@ void StartProgram() {
     MainWindow* main = MainWindow::Open();
     if (!main) ReportFatalError({false, 0, "载入启动窗口失败", kUnitApp, 1});
     if (!IsWindow(main->hwnd())) return;
+    TellSettingsSetAside();
     OpenBatchIfQueued(*main);
     HandOver(OwnerWindow(), CommandLinePaths());
     RunMessageLoop();

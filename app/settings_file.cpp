@@ -76,6 +76,18 @@ bool WriteValue(const Text& path, const char* key, const Text& value) {
 
 Text SettingsPath() { return Join({ProgramFolder(), "\\pz.ini"}); }
 
+// pz.ini holds a few dozen short values. A file past this was not written by Torvane (or was damaged): the profile
+// functions would read and rewrite all of it at every value, so it is set aside whole, for the user to look at,
+// and the settings start again from their defaults.
+constexpr unsigned long long kSettingsFileLimit = 1048576;
+Text g_setAside;  // where the file too large to read was put, until the notice has said so
+
+unsigned long long SizeOf(const Text& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 // What the file held for the window's keys when the window read it. At close only the values the user changed
 // are written: one that someone else changed in the file meanwhile is not put back to what it was.
 std::map<std::string, std::optional<Text>> g_loaded;
@@ -86,6 +98,10 @@ std::map<std::string, std::optional<Text>> g_loaded;
 void LoadSettings(MainWindow& window) {
     Text path = SettingsPath();
     g_loaded.clear();
+    if (SizeOf(path) > kSettingsFileLimit) {
+        Text aside = Join({path, ".damaged"});
+        if (MoveFileExW(WidePath(path).c_str(), WidePath(aside).c_str(), MOVEFILE_REPLACE_EXISTING)) g_setAside = aside;
+    }
     if (EntryExists(path)) {
         for (const Remembered& r : kRemembered)
             if (auto value = g_loaded[r.key] = ReadValue(path, r.key)) window.WriteText(r.box, *value);
@@ -99,6 +115,13 @@ void LoadSettings(MainWindow& window) {
     // Without a remembered ffmpeg folder, one that holds ffmpeg.exe where users put it.
     if (window.ReadText(MainPart::程序目录).empty())
         window.WriteText(MainPart::程序目录, FindFfmpegFolder(ProgramFolder()));
+}
+
+void TellSettingsSetAside() {
+    if (g_setAside.empty()) return;
+    ShowInfoBox(Own("设置文件 pz.ini 过大（超过 1 MB），不是 Torvane 写的设置，已另存为 ") + Wide(g_setAside) +
+                Own("，设置恢复为默认"));
+    g_setAside.clear();
 }
 
 Text ReadSetting(const char* key) {

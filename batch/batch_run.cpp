@@ -72,7 +72,8 @@ void BatchRun::Resume() {
     StoredQueue stored = LoadQueue(host_.QueueFile());
     stamp_ = stored.stamp;
     if (!stored.damagedAside.empty()) {
-        ShowInfoBox(Own("批量队列文件已损坏，已另存为 ") + Wide(stored.damagedAside) + Own("，队列从空开始"));
+        ShowInfoBox(Own(stored.tooLarge ? "批量队列文件过大（超过 16 MB），已另存为 " : "批量队列文件已损坏，已另存为 ") +
+                    Wide(stored.damagedAside) + Own("，队列从空开始"));
         return;
     }
     if (!stored.found) return;

@@ -13,7 +13,8 @@ namespace torvane {
 
 namespace {
 
-Text ReadWholeFile(const Text& path, bool& found) {
+// The file up to kQueueFileLimit and one byte more, which tells that it is larger.
+Text ReadBoundedFile(const Text& path, bool& found) {
     UniqueHandle h(
         CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     found = static_cast<bool>(h);
@@ -21,7 +22,8 @@ Text ReadWholeFile(const Text& path, bool& found) {
     if (!found) return text;
     char buffer[65536];
     DWORD got = 0;
-    while (ReadFile(h.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+    while (text.size() <= kQueueFileLimit && ReadFile(h.get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, std::min<size_t>(got, kQueueFileLimit + 1 - text.size()));
     return text;
 }
 
@@ -57,9 +59,10 @@ bool SaveQueue(const Text& file, const BatchQueue& queue, QueueStamp& stamp, Tex
 StoredQueue LoadQueue(const Text& file) {
     StoredQueue stored;
     stored.stamp = StampOf(file);
-    Text text = ReadWholeFile(file, stored.found);
+    Text text = ReadBoundedFile(file, stored.found);
     if (!stored.found) return stored;
-    if (auto queue = ReadQueueFile(text)) {
+    stored.tooLarge = text.size() > kQueueFileLimit;
+    if (auto queue = stored.tooLarge ? std::nullopt : ReadQueueFile(text)) {
         stored.queue = std::move(*queue);
         return stored;
     }
@@ -71,8 +74,9 @@ StoredQueue LoadQueue(const Text& file) {
 
 bool QueueHasWork(const Text& file) {
     bool found = false;
-    auto queue = ReadQueueFile(ReadWholeFile(file, found));
-    if (!found || !queue) return false;
+    Text text = ReadBoundedFile(file, found);
+    auto queue = found && text.size() <= kQueueFileLimit ? ReadQueueFile(text) : std::nullopt;
+    if (!queue) return false;
     return std::any_of(queue->rows().begin(), queue->rows().end(), [](const BatchRow& r) {
         return r.state == RowState::Waiting || r.state == RowState::Running || r.state == RowState::Stopped;
     });

@@ -23,9 +23,13 @@ struct QueueStamp {
 // the file as written.
 bool SaveQueue(const Text& file, const BatchQueue& queue, QueueStamp& stamp, Text& aside);
 
+// A queue of thousands of rows takes a megabyte; a file past this bound is set aside unread, as a damaged one is.
+inline constexpr size_t kQueueFileLimit = 16 * 1048576;
+
 struct StoredQueue {
     bool found = false;  // there was a file
     Text damagedAside;   // it did not read as a queue, and was moved here (empty: it read, or was not there)
+    bool tooLarge = false;  // it was set aside for its size, past kQueueFileLimit
     BatchQueue queue;    // what it held; empty when not found or damaged
     QueueStamp stamp;    // the file as it was read
 };

@@ -1,5 +1,7 @@
 #include "jobs/ffmpeg_advice.h"
 
+#include <iterator>
+
 namespace torvane {
 
 namespace {
@@ -26,15 +28,27 @@ const Cause kCauses[] = {
      "输入文件无效：文件已损坏或不是ffmpeg能读取的视频"},
 };
 
-}  // namespace
+// The causes above the input's own, which are the system's.
+constexpr size_t kSystemCauses = 4;
 
-std::optional<Text> FfmpegAdvice(std::string_view output, bool outputDiskFull) {
-    for (const Cause& cause : kCauses) {
+std::optional<Text> Advice(std::string_view output, bool outputDiskFull, size_t causes) {
+    for (size_t i = 0; i < causes; ++i) {
+        const Cause& cause = kCauses[i];
         if (cause.whenDiskFull && outputDiskFull) return Text(cause.advice);
         for (const char* words : cause.words)
             if (output.find(words) != std::string_view::npos) return Text(cause.advice);
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Text> FfmpegAdvice(std::string_view output, bool outputDiskFull) {
+    return Advice(output, outputDiskFull, std::size(kCauses));
+}
+
+std::optional<Text> FfmpegSystemAdvice(std::string_view output, bool outputDiskFull) {
+    return Advice(output, outputDiskFull, kSystemCauses);
 }
 
 }  // namespace torvane

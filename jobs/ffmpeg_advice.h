@@ -16,6 +16,11 @@ namespace torvane {
 // left, counts as a full disk too. None for anything else.
 std::optional<Text> FfmpegAdvice(std::string_view output, bool outputDiskFull);
 
+// The same line, but only for a failure of the system underneath (a full disk, no permission, a file or folder
+// gone): a run whose own checks have named a symptom already (a rung's playlist missing, too few segments) still
+// needs the cause, which is one of these.
+std::optional<Text> FfmpegSystemAdvice(std::string_view output, bool outputDiskFull);
+
 // Below this many free bytes after a failed run, the output's disk counts as full: no disk has that little room
 // unless something filled it.
 inline constexpr unsigned long long kDiskFullBelow = 1024 * 1024;

@@ -308,11 +308,18 @@ JobVerdict JudgeJob(const Job& job, const RunOutcome& outcome, const RunTimes& t
         JudgeSegments(outputs, times, verdict);
     }
     bool ffmpegJob = outputs.kind == JobOutputs::Kind::Ts || outputs.kind == JobOutputs::Kind::Segments;
-    // A failure the checks have named already (a file cut short, a segment missing) needs no second line.
-    // An upload's failure is explained by whoever started it, who knows the remote.
-    if (verdict.phase != RunPhase::Done && verdict.notes.empty() && outputs.kind != JobOutputs::Kind::Upload) {
+    // A failure the checks have named already (a file cut short, a segment missing) needs no second line unless the
+    // system underneath caused it: a full disk shows first as a rung's playlist missing, and the user must hear the
+    // cause whichever check failed first. An upload's failure is explained by whoever started it, who knows the
+    // remote.
+    if (verdict.phase != RunPhase::Done && outputs.kind != JobOutputs::Kind::Upload) {
         Text said = FromUtf16(output, CP_UTF8);  // the English the advice reads
-        auto advice = ffmpegJob ? FfmpegAdvice(said, DiskFull(OutputFolder(outputs))) : PublishAdvice(said);
+        std::optional<Text> advice;
+        if (ffmpegJob)
+            advice = verdict.notes.empty() ? FfmpegAdvice(said, DiskFull(OutputFolder(outputs)))
+                                           : FfmpegSystemAdvice(said, DiskFull(OutputFolder(outputs)));
+        else if (verdict.notes.empty())
+            advice = PublishAdvice(said);
         if (advice) verdict.notes.push_back(ToUtf16(*advice, CP_ACP));
     }
     // "2.切片" must never cut a TS that did not end well, and a failed segmentation leaves no half of its files.

@@ -251,6 +251,19 @@ TEST(Batch, ADamagedOrInterruptedQueueFile) {
         EXPECT_NE(app.WaitWindow(torvane::kBatchWindowClass, nullptr), nullptr);
         EXPECT_TRUE(app.Running());
     }
+    {
+        // Past its bound the file is set aside unread, whatever it holds.
+        Torvane app("batch-too-large");
+        WriteFileBytes(app.folder() + "\\batch.queue", "TORVANE-QUEUE 2\r\n" + std::string(17 * 1048576, 'q'));
+        app.Start();
+        ASSERT_TRUE(app.ChooseToolsItem(4));
+        auto notice = app.TakeBox("信息：");
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(*notice, "批量队列文件过大（超过 16 MB），已另存为 " + app.folder() + "\\batch.queue.damaged，队列从空开始");
+        EXPECT_TRUE(PathExists(app.folder() + "\\batch.queue.damaged"));
+        EXPECT_NE(app.WaitWindow(torvane::kBatchWindowClass, nullptr), nullptr);
+        EXPECT_TRUE(app.Running());
+    }
     Torvane app("batch-interrupted");
     std::string videos = FreshFolder("batch-interrupted-videos"), out = FreshFolder("batch-interrupted-out");
     WriteFileBytes(videos + "\\a.mp4", "");

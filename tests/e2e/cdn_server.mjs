@@ -7,7 +7,9 @@
 //   /pages/<name>                   <root>/pages/<name>, a page a test wrote
 // Anything else, and any path listed in <root>/hidden.txt (one a line, as after /gh/), is 404. HEAD is answered
 // like GET without a body, or refused (405) while <root>/refuse-head exists; a path listed in <root>/slow.txt is
-// answered after 10 seconds. The port it listens on is written to <port file>.
+// answered after 10 seconds. A host that misbehaves: a path listed in <root>/dribble.txt is answered as a playlist
+// sent one byte a second, one in <root>/huge.txt as a playlist of 300 MB without a length (as long as it is read).
+// The port it listens on is written to <port file>.
 // Usage: node cdn_server.mjs <root> <port file>
 import http from 'node:http';
 import fs from 'node:fs';
@@ -61,6 +63,40 @@ function find(url) {
   return file && fs.readFileSync(file);
 }
 
+// A playlist a byte a second, for as long as the client stays (at most ten minutes).
+function dribble(req, res) {
+  res.writeHead(200, { 'Content-Type': 'application/vnd.apple.mpegurl', 'Access-Control-Allow-Origin': '*' });
+  if (req.method === 'HEAD') return res.end();
+  const body = Buffer.from('#EXTM3U\n' + '#EXTINF:4.0,\nclip000.ts\n'.repeat(30));
+  let at = 0;
+  const timer = setInterval(() => {
+    if (at >= body.length || res.destroyed) {
+      clearInterval(timer);
+      return res.end();
+    }
+    res.write(body.subarray(at, ++at));
+  }, 1000);
+  res.on('close', () => clearInterval(timer));
+}
+
+// 300 MB of playlist, chunked, written as fast as it is read; it stops when the client goes.
+function huge(req, res) {
+  res.writeHead(200, { 'Content-Type': 'application/vnd.apple.mpegurl', 'Access-Control-Allow-Origin': '*' });
+  if (req.method === 'HEAD') return res.end();
+  const block = Buffer.from('#EXTINF:4.0,\nclip000.ts\n'.repeat(4096));
+  let left = 300 * 1048576;
+  res.write('#EXTM3U\n');
+  const more = () => {
+    while (left > 0 && !res.destroyed) {
+      left -= block.length;
+      if (!res.write(block)) return res.once('drain', more);
+    }
+    res.end();
+  };
+  res.on('close', () => { left = 0; });
+  more();
+}
+
 const server = http.createServer((req, res) => {
   let url;
   try {
@@ -91,7 +127,10 @@ const server = http.createServer((req, res) => {
     res.setHeader('Content-Length', body.length);
     res.end(req.method === 'HEAD' ? undefined : body);
   };
-  if (listed('slow.txt', url.replace(/^\/gh\//, ''))) setTimeout(answer, 10000);
+  const listedAs = (file) => listed(file, url.replace(/^\/gh\//, ''));
+  if (listedAs('dribble.txt')) return dribble(req, res);
+  if (listedAs('huge.txt')) return huge(req, res);
+  if (listedAs('slow.txt')) setTimeout(answer, 10000);
   else answer();
 });
 server.listen(0, '127.0.0.1', () => fs.writeFileSync(portFile, String(server.address().port)));

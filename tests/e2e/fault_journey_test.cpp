@@ -155,6 +155,36 @@ TEST(SmallDisk, AFullDiskFailsWithItsReasonAndLeavesNothing) {
     DeleteFileA((disk + "\\filler.bin").c_str());
 }
 
+// With 多码率输出 on, the disk fills while the rungs are written: whichever check fails first (a rung's playlist
+// missing), the reason ffmpeg gave reaches the user, and no rung is left behind.
+TEST(SmallDisk, ALadderOnAFullDiskSaysSoAndLeavesNoRung) {
+    if (!HaveRealFfmpeg()) GTEST_SKIP() << "no Windows ffmpeg in the build's cache";
+    std::string disk = SmallDisk();
+    if (disk.empty()) GTEST_SKIP() << "no small disk (the wrapper mounts one when it runs as root)";
+    CreateDirectoryA((disk + "\\out").c_str(), nullptr);
+    Torvane app("app-small-disk-ladder", "[PEIZHI]\r\n多码率=1\r\n程序目录=" + Paths().realFfmpegFolder + "\r\n");
+    app.Start();
+    // The TS made on a disk with room: 1080p at 8 Mb/s, which gets a ladder; its 12 MB do not fit the small disk.
+    std::string folder = FreshFolder("small-disk-ladder-video");
+    CopyFileTo(Paths().fixtures + "\\phone1080.mp4", folder + "\\phone1080.mp4");
+    ASSERT_TRUE(app.OpenMp4(folder + "\\phone1080.mp4"));
+    app.PressForRun(MainPart::生成TS);
+    ASSERT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
+    FillDisk(disk, 512 * 1024);
+    app.SetText(MainPart::保存目录, disk + "\\out");
+    app.SetText(MainPart::切片时间, "4");
+    app.PressForRun(MainPart::生成切片);
+    ASSERT_TRUE(WaitFor([&] { return app.RunCaption().find("运行中") != std::string::npos; }, 30000));
+    EXPECT_EQ(app.WaitRunEnded(300000).rfind("运行框（失败", 0), 0u) << app.Text(MainPart::运行命令框);
+    EXPECT_EQ(LastLine(app), kDiskFull) << app.Text(MainPart::运行命令框);
+    EXPECT_FALSE(PathExists(disk + "\\out\\playlist.m3u8"));
+    for (const char* rung : {"234p", "432p", "720p", "1080p"})
+        EXPECT_FALSE(PathExists(disk + "\\out\\" + rung)) << rung;
+    DeleteFileA((disk + "\\filler.bin").c_str());
+    app.Close();
+    EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+}
+
 // Torvane kept on a disk that is full: a job runs without its log, and closing, which cannot write pz.ini, leaves
 // the earlier one whole.
 TEST(SmallDisk, NoLogAndNoSettingsStopAJobNorLoseTheEarlierFile) {

@@ -280,3 +280,73 @@ TEST(LinkWindow, TheCheckAsksForThePlaylistAndEverySegment) {
     app.Close();
     EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
 }
+
+// A host that misbehaves (a broken server, a typo, someone hostile): whatever it sends, the check ends with a
+// status that says what is wrong, within its bounds, and the window keeps answering.
+TEST(LinkWindow, TheCheckEndsWithinItsBoundsWhateverTheHostSends) {
+    std::string folder = CdnFolder("mallory"), cdn = Paths().root + "\\cdn";
+    auto serve = [&](const std::string& dir, const std::string& playlist) {
+        CreateDirectoryA((folder + "\\videos").c_str(), nullptr);
+        CreateDirectoryA((folder + "\\videos\\" + dir).c_str(), nullptr);
+        WriteFileBytes(folder + "\\videos\\" + dir + "\\playlist.m3u8", playlist);
+    };
+    auto reset = [&] {
+        for (const char* file : {"hidden.txt", "slow.txt", "refuse-head", "dribble.txt", "huge.txt"})
+            DeleteFileA((cdn + "\\" + file).c_str());
+    };
+    serve("garbage", std::string("\x7f" "ELF\x02\x01\x01\x00\x00\r\n<html>\r\n\x1b[2Jsegment.ts\r\n", 30));
+    serve("itself", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=300000\nplaylist.m3u8\n");
+    std::string many = "#EXTM3U\n";
+    for (int i = 0; i < 200000; ++i) many += "s.ts\n";
+    serve("many", many);
+    // 600 segments that all answer: the first, the last and 298 between are asked for.
+    std::string long_ = "#EXTM3U\n";
+    for (int i = 0; i < 600; ++i) long_ += "#EXTINF:4.0,\nc" + std::to_string(i) + ".ts\n";
+    serve("long", long_ + "#EXT-X-ENDLIST\n");
+    for (int i = 0; i < 600; ++i) WriteFileBytes(folder + "\\videos\\long\\c" + std::to_string(i) + ".ts", "segment");
+    // A segment named with a terminal's control characters and at length: the status shows it cleaned and cut.
+    serve("odd", "#EXTM3U\n#EXTINF:4.0,\nseg\x1b[2J" + std::string(200, 'x') + ".ts\n#EXT-X-ENDLIST\n");
+    serve("dribble", "");
+    serve("huge", "");
+
+    Torvane app("link-hostile");
+    app.Start();
+    HWND link = OpenLink(app);
+    ASSERT_NE(link, nullptr);
+    struct Case {
+        const char* dir;
+        std::function<void()> prepare;
+        std::string status;
+        int withinMs;
+    } cases[] = {
+        {"garbage", [] {}, "playlist.m3u8 不是 M3U8 播放列表", 40000},
+        {"itself", [] {}, "playlist.m3u8 不是切片的播放列表：它又列出了播放列表", 40000},
+        {"many", [] {}, "playlist.m3u8 列出了 200000 个切片，超过 50000 个，未检查", 40000},
+        {"long", [] {}, "链接可用：播放列表和抽查的 300 个切片（共 600 个，含首尾）均可访问", 90000},
+        {"odd", [] {}, "无法访问：seg[2J" + std::string(34, 'x') + "…" + std::string(16, 'x') + ".ts（HTTP 404）", 40000},
+        {"huge", [&] { WriteFileBytes(cdn + "\\huge.txt", "mallory/videos/huge/playlist.m3u8\n"); },
+         "playlist.m3u8 过大（超过 4 MB），未检查", 40000},
+        // A byte a second: the whole check's time runs out, however each read is answered in time.
+        {"dribble", [&] { WriteFileBytes(cdn + "\\dribble.txt", "mallory/videos/dribble/playlist.m3u8\n"); },
+         "检查超时：90 秒内未能取回 playlist.m3u8", 110000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir);
+        reset();
+        c.prepare();
+        Fill(link, "mallory", "videos", c.dir, "", CdnBase().c_str());
+        Click(Part(link, LinkPart::按钮2));
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                DWORD_PTR ignored = 0;
+                EXPECT_TRUE(SendMessageTimeoutA(link, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &ignored));
+                return Status(link) == c.status;
+            },
+            c.withinMs))
+            << Status(link);
+    }
+    reset();
+    CloseLink(link);
+    app.Close();
+    EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+}

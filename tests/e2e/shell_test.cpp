@@ -181,6 +181,26 @@ TEST(Settings, ReadsAtMostTheBuffer) {
     EXPECT_EQ(app.Text(MainPart::程序目录), std::string(10239, 'a'));
 }
 
+// A pz.ini of megabytes is no settings file of Torvane's: it is set aside whole, with a notice, and the settings
+// start from their defaults rather than being read and rewritten at every value.
+TEST(Settings, AFileTooLargeIsSetAsideWithANotice) {
+    std::string big = "[PEIZHI]\r\n多码率=0\r\n程序目录=C:\\ffmpeg\r\n" + std::string(2 * 1048576, 'x') + "\r\n";
+    Torvane app("settings-too-large", big);
+    app.Start();
+    auto notice = app.TakeBox("信息：");
+    ASSERT_TRUE(notice) << app.Describe();
+    EXPECT_EQ(*notice, "设置文件 pz.ini 过大（超过 1 MB），不是 Torvane 写的设置，已另存为 " + IniPath(app) +
+                           ".damaged，设置恢复为默认");
+    EXPECT_EQ(ReadFileBytes(IniPath(app) + ".damaged"), big);
+    EXPECT_EQ(app.Text(MainPart::程序目录), "");
+    app.SetText(MainPart::程序目录, "D:\\ff");
+    app.Close();
+    ASSERT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+    std::string ini = ReadFileBytes(IniPath(app));
+    EXPECT_NE(ini.find("程序目录=D:\\ff\r\n"), std::string::npos) << ini;
+    EXPECT_LT(ini.size(), 1024u);
+}
+
 TEST(SegmentLengthFilter, TypedOnlyDigitsAndMinusPastedAnything) {
     Torvane app("filter");
     app.Start();

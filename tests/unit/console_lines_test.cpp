@@ -145,4 +145,15 @@ TEST(LineSplitter, ReportsEveryEndedLineForProgress) {
     splitter.Feed("\n", lines, note);
     EXPECT_EQ(ended, (std::vector<std::string>{"Duration: 00:01:00.00", "frame=1 time=00:00:01.00",
                                                "frame=2 time=00:00:02.00"}));
+
+    // A line of megabytes without an end (a title of a downloaded video, a JSON line of rclone's) is cut as it
+    // comes: nothing held or handed on grows past the bound.
+    ended.clear();
+    lines.clear();
+    std::string megabyte(1 << 20, 'j');
+    for (int i = 0; i < 8; ++i) splitter.Feed(megabyte, lines, note);
+    splitter.Feed("time=00:00:03.00\n", lines, note);
+    EXPECT_EQ(lines.size(), 8u * (1 << 20) / LineSplitter::kMaxLineBytes + 1);
+    for (const ConsoleLine& l : lines) EXPECT_LE(l.bytes, LineSplitter::kMaxLineBytes + 1);
+    EXPECT_EQ(ended, std::vector<std::string>{"time=00:00:03.00"});
 }

@@ -46,5 +46,10 @@ TEST(FfmpegAdvice, TheUsualFailuresInBothVersions) {
         {"a plain failure", "Conversion failed!\r\n", std::nullopt},
         {"an exit code alone", "", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(FfmpegAdvice(c.output, c.diskFull), c.advice) << c.name;
+    for (const Case& c : cases) {
+        EXPECT_EQ(FfmpegAdvice(c.output, c.diskFull), c.advice) << c.name;
+        // Below a symptom the run's checks named, only the system's causes are added: a full disk, no
+        // permission, a file gone; the invalid data of an input is the symptom itself.
+        EXPECT_EQ(FfmpegSystemAdvice(c.output, c.diskFull), c.advice == invalid ? std::nullopt : c.advice) << c.name;
+    }
 }
