@@ -3,6 +3,7 @@
 #include <winhttp.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -59,7 +60,12 @@ struct LinkCheck::State {
     CheckResult result;
     HWND notify = nullptr;
     LinkCheck* owner = nullptr;
-    Clock::time_point deadline;  // of the whole check
+    // The whole check's end. A watchdog closes the request under way then, as the window does to end the check:
+    // a host that sends a byte a second answers every read in time, and a read may wait for a full buffer.
+    Clock::time_point deadline;
+    bool timedOut = false;  // the watchdog has ended the check
+    bool ended = false;     // the worker is done; the watchdog has nothing to do
+    std::condition_variable wake;  // the watchdog's, at ended or cancelled
 };
 
 namespace {
@@ -112,8 +118,8 @@ Response Ask(LinkCheck::State& state, HINTERNET session, const Text& url, const 
     WinHttpSetTimeouts(request.get(), step, step, step, step);
     {
         std::lock_guard<std::mutex> hold(state.lock);
-        if (state.cancelled) {
-            r.answer = Answer::Cancelled;
+        if (state.cancelled || state.timedOut) {
+            r.answer = state.cancelled ? Answer::Cancelled : Answer::TimedOut;
             return r;
         }
         state.request = request.get();
@@ -135,14 +141,22 @@ Response Ask(LinkCheck::State& state, HINTERNET session, const Text& url, const 
         Text length = Header(request.get(), WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX);
         tooLarge = length.size() > 12 || (!length.empty() && std::strtoull(length.c_str(), nullptr, 10) >
                                                                   kFetchedPlaylistLimit);
+        // Only what has come is read each time, so that the deadline is looked at between the host's sends: a read
+        // of a full buffer would wait for the buffer however slowly the host sends.
         char buffer[16384];
         while (!tooLarge) {
-            DWORD got = 0;
+            DWORD available = 0, got = 0;
             if (Clock::now() >= state.deadline) {
                 late = true;
                 break;
             }
-            if (!WinHttpReadData(request.get(), buffer, sizeof buffer, &got)) {
+            if (!WinHttpQueryDataAvailable(request.get(), &available)) {
+                late = Clock::now() >= state.deadline;
+                sent = false;
+                break;
+            }
+            if (available == 0) break;  // the end of the body
+            if (!WinHttpReadData(request.get(), buffer, std::min<DWORD>(available, sizeof buffer), &got)) {
                 // Cut off in the middle: a body that is not whole is no answer.
                 late = Clock::now() >= state.deadline;
                 sent = false;
@@ -156,10 +170,10 @@ Response Ask(LinkCheck::State& state, HINTERNET session, const Text& url, const 
     }
     std::lock_guard<std::mutex> hold(state.lock);
     state.request = nullptr;
-    if (state.cancelled) request.release();  // closed by the window already
+    if (state.cancelled || state.timedOut) request.release();  // closed by the window or the watchdog already
     if (state.cancelled)
         r.answer = Answer::Cancelled;
-    else if (late || (!sent && Clock::now() >= state.deadline))
+    else if (state.timedOut || late || (!sent && Clock::now() >= state.deadline))
         r.answer = Answer::TimedOut;
     else if (!sent)
         r.answer = Answer::NoConnection;
@@ -317,7 +331,9 @@ void Check(std::shared_ptr<LinkCheck::State> state, Text url, CheckNeeds needs) 
         {
             std::lock_guard<std::mutex> hold(state->lock);
             state->result = result;
+            state->ended = true;
         }
+        state->wake.notify_all();
         Post(*state, WM_APP_CHECK_ENDED, 0, reinterpret_cast<LPARAM>(state->owner));
     };
 
@@ -385,6 +401,15 @@ void Check(std::shared_ptr<LinkCheck::State> state, Text url, CheckNeeds needs) 
     finish();
 }
 
+// Ends the check at its deadline, unless it has ended or been cancelled before.
+void Watch(std::shared_ptr<LinkCheck::State> state) {
+    std::unique_lock<std::mutex> hold(state->lock);
+    if (state->wake.wait_until(hold, state->deadline, [&] { return state->ended || state->cancelled; })) return;
+    state->timedOut = true;
+    if (state->request) WinHttpCloseHandle(state->request);
+    state->request = nullptr;
+}
+
 }  // namespace
 
 Text CheckStatus(const CheckResult& result) {
@@ -435,15 +460,19 @@ std::unique_ptr<LinkCheck> LinkCheck::Start(const Text& playlistUrl, HWND notify
     check->state_->owner = check.get();
     // Detached: the worker keeps its state alive itself, and ends soon once its request is closed.
     std::thread(Check, check->state_, playlistUrl, std::move(needs)).detach();
+    std::thread(Watch, check->state_).detach();
     return check;
 }
 
 LinkCheck::~LinkCheck() {
-    std::lock_guard<std::mutex> hold(state_->lock);
-    state_->cancelled = true;
-    // Closing the request under way makes the worker's waiting call return at once.
-    if (state_->request) WinHttpCloseHandle(state_->request);
-    state_->request = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(state_->lock);
+        state_->cancelled = true;
+        // Closing the request under way makes the worker's waiting call return at once.
+        if (state_->request) WinHttpCloseHandle(state_->request);
+        state_->request = nullptr;
+    }
+    state_->wake.notify_all();
 }
 
 CheckResult LinkCheck::Result() const {

@@ -94,36 +94,51 @@ std::vector<std::pair<size_t, size_t>> SegmentsToAsk(const std::vector<size_t>& 
     return asked;
 }
 
-Text CleanName(std::string_view name, size_t maxChars) {
-    if (maxChars < 3) maxChars = 3;
-    // Only the ends of a long name can show: a line of megabytes is not taken apart character by character.
-    size_t keep = maxChars * 4 + 4;
-    Text ends;
-    if (name.size() > 2 * keep) {
-        // The control character between the ends is left out below; what is left is long enough to be cut.
-        ends = Join({name.substr(0, keep), "\x01", name.substr(name.size() - keep)});
-        name = ends;
-    }
-    std::vector<Text> chars;
-    for (size_t at = 0; at < name.size();) {
+namespace {
+
+// The characters of `text` that a status may show, as the bytes of each ("?" for a byte that starts no well-formed
+// UTF-8), appended to `chars`.
+void ShownChars(std::string_view text, std::vector<std::string_view>& chars) {
+    for (size_t at = 0; at < text.size();) {
         char32_t c = 0;
         size_t length = 1;
-        if (!NextCodePoint(name, at, c, length)) {
+        if (!NextCodePoint(text, at, c, length)) {
             chars.push_back("?");
             at += 1;
             continue;
         }
-        if (!Hidden(c)) chars.push_back(Text(name.substr(at, length)));
+        if (!Hidden(c)) chars.push_back(text.substr(at, length));
         at += length;
     }
+}
+
+}  // namespace
+
+Text CleanName(std::string_view name, size_t maxChars) {
+    if (maxChars < 3) maxChars = 3;
+    size_t tail = (maxChars - 1) / 3, head = maxChars - 1 - tail;
+    // Only the ends of a long name can show: a line of megabytes is not taken apart character by character. What
+    // lies between them is left out, and an ellipsis says so.
+    size_t keep = maxChars * 4 + 4;
+    std::vector<std::string_view> chars;
+    size_t join = std::string_view::npos;  // where the ends meet, in `chars`
+    if (name.size() > 2 * keep) {
+        ShownChars(name.substr(0, keep), chars);
+        join = chars.size();
+        ShownChars(name.substr(name.size() - keep), chars);
+    } else {
+        ShownChars(name, chars);
+    }
+    // The start and the end, the end shorter: an extension and a number at the end tell files apart.
     if (chars.size() > maxChars) {
-        // The start and the end, the end shorter: an extension and a number at the end tell files apart.
-        size_t tail = (maxChars - 1) / 3, head = maxChars - 1 - tail;
         chars.erase(chars.begin() + static_cast<long>(head), chars.end() - static_cast<long>(tail));
-        chars.insert(chars.begin() + static_cast<long>(head), "\xE2\x80\xA6");
+        join = head;
     }
     Text clean;
-    for (const Text& c : chars) clean += c;
+    for (size_t i = 0; i <= chars.size(); ++i) {
+        if (i == join) clean += "\xE2\x80\xA6";
+        if (i < chars.size()) clean += chars[i];
+    }
     return clean;
 }
 

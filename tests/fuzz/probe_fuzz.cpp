@@ -1,5 +1,6 @@
 // What ffmpeg and ffprobe print of a video (its names, titles and tags are the video maker's text), and the plans
 // made from it.
+#include "jobs/ffmpeg_advice.h"
 #include "jobs/ladder.h"
 #include "jobs/media_probe.h"
 #include "jobs/ts_plan.h"
@@ -12,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MediaInfo media = ParseProbe(output);
     (void)Readable(media);
     (void)HasToneMapFilters(output);
+    (void)FfmpegAdvice(output, false);
     if (media.video) (void)HdrOf(*media.video);
     (void)ChannelCount(output);
     for (bool convert : {false, true}) {

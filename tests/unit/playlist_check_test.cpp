@@ -97,6 +97,8 @@ TEST(FetchedPlaylist, NamesCleanedForTheStatus) {
         {"an unfinished sequence", "a.ts\xE6\x97", "a.ts??"},
         {"cut in the middle", Text(100, 'a') + "000.ts", Text(40, 'a') + u8"…" + Text(13, 'a') + "000.ts"},
         {"megabytes long", Text(4 << 20, 'x') + "-end.ts", Text(40, 'x') + u8"…" + Text(12, 'x') + "-end.ts"},
+        {"long, its middle left out though the rest is short",
+         "a" + Text(300, '\x01') + "MIDDLE" + Text(300, '\x02') + "b.ts", u8"a…b.ts"},
         {"empty", "", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(CleanName(c.raw), c.clean) << c.name;
