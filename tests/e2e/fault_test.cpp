@@ -140,3 +140,19 @@ TEST(Faults, AFailedSegmentationLeavesNothingHalfWritten) {
         EXPECT_FALSE(PathExists(p.out + "\\" + gone)) << gone;
     for (const char* kept : {"other.m3u8", "other000.ts"}) EXPECT_TRUE(PathExists(p.out + "\\" + kept)) << kept;
 }
+
+// ffmpeg ends well but said the disk was full, and the check finds a segment missing first: the symptom is named,
+// and below it the cause, whichever check failed first (a ladder's rung playlist missing is the same case).
+TEST(Faults, TheCauseIsSaidBelowTheSymptomACheckFound) {
+    Torvane app("fault-hls-symptom");
+    Prepared p = Prepare(app, "fault-hls-symptom",
+                         "copy-after -segment_list list.m3u8\n"
+                         "text [segment @ 0000] Failure occurred when ending segment 'clip000.ts'\n"
+                         "text av_interleaved_write_frame(): No space left on device\nexit 0\n");
+    WriteFileBytes(p.ts, "ts");
+    app.Press(MainPart::生成切片);
+    EXPECT_EQ(app.WaitRunEnded(), "运行框（失败）") << app.Text(MainPart::运行命令框);
+    EXPECT_EQ(LastLine(app), kDiskFull);
+    std::string box = app.Text(MainPart::运行命令框);
+    EXPECT_NE(box.find("切片不完整：缺少 clip000.ts\r\n" + std::string(kDiskFull)), std::string::npos) << box;
+}

@@ -308,6 +308,13 @@ TEST(LinkWindow, TheCheckEndsWithinItsBoundsWhateverTheHostSends) {
     serve("odd", "#EXTM3U\n#EXTINF:4.0,\nseg\x1b[2J" + std::string(200, 'x') + ".ts\n#EXT-X-ENDLIST\n");
     serve("dribble", "");
     serve("huge", "");
+    // A master whose rendition is another master: followed one level, no further.
+    serve("nested", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=300000\n../itself/playlist.m3u8\n");
+    // A master whose rendition is on another host (the same server by another name) is asked for there.
+    std::string elsewhere = CdnBase();
+    elsewhere.replace(elsewhere.find("127.0.0.1"), 9, "localhost");
+    serve("elsewhere", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=300000\n" + elsewhere +
+                           "/gh/mallory/videos/long/playlist.m3u8\n");
 
     Torvane app("link-hostile");
     app.Start();
@@ -323,6 +330,8 @@ TEST(LinkWindow, TheCheckEndsWithinItsBoundsWhateverTheHostSends) {
         {"itself", [] {}, "playlist.m3u8 不是切片的播放列表：它又列出了播放列表", 40000},
         {"many", [] {}, "playlist.m3u8 列出了 200000 个切片，超过 50000 个，未检查", 40000},
         {"long", [] {}, "链接可用：播放列表和抽查的 300 个切片（共 600 个，含首尾）均可访问", 90000},
+        {"nested", [] {}, "../itself/playlist.m3u8 不是切片的播放列表：它又列出了播放列表", 40000},
+        {"elsewhere", [] {}, "链接可用：播放列表和抽查的 300 个切片（共 600 个，含首尾）均可访问", 90000},
         {"odd", [] {}, "无法访问：seg[2J" + std::string(34, 'x') + "…" + std::string(16, 'x') + ".ts（HTTP 404）", 40000},
         {"huge", [&] { WriteFileBytes(cdn + "\\huge.txt", "mallory/videos/huge/playlist.m3u8\n"); },
          "playlist.m3u8 过大（超过 4 MB），未检查", 40000},
