@@ -46,5 +46,6 @@ inline constexpr int kMenu发送到 = 206;
 inline constexpr int kMenu多码率 = 207;
 inline constexpr int kMenu存储设置 = 208;
 inline constexpr int kMenu上传 = 209;
+inline constexpr int kMenu关于 = 210;
 
 }  // namespace torvane

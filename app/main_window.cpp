@@ -110,6 +110,7 @@ void MainWindow::OnCommand(int id) {
     case kMenu发布: OnPublishClicked(*this); break;
     case kMenu存储设置: OpenStorageFromMenu(*this); break;
     case kMenu上传: OnUploadClicked(*this); break;
+    case kMenu关于: ShowAbout(hwnd_); break;
     case kMenu总是转码: alwaysConvert_ = !alwaysConvert_; break;
     case kMenu多码率: ladder_ = !ladder_; break;
     case kMenu批量处理: OpenBatch(*this, {}); break;

@@ -1,7 +1,10 @@
 #include "app/tools_menu.h"
 
+#include "app/about.h"
 #include "app/main_window.h"
 #include "app/send_to.h"
+#include "common/ui.h"
+#include "common/version.h"
 
 namespace torvane {
 
@@ -32,6 +35,7 @@ constexpr MenuItem kToolsMenu[] = {
     {"多码率输出", kMenu多码率, true, MenuItem::Use::Always, MakesLadder},
     {"存储设置…", kMenu存储设置, true, MenuItem::Use::Always, nullptr},
     {"上传到存储桶", kMenu上传, true, MenuItem::Use::WhileIdle, nullptr},
+    {"关于 Torvane", kMenu关于, true, MenuItem::Use::Always, nullptr},
     {"总是转码为H.264", kMenu总是转码, true, MenuItem::Use::Always, AlwaysConverts},
 };
 
@@ -53,6 +57,11 @@ void ShowToolsMenu(int, int, WPARAM) {
     GetCursorPos(&at);
     TrackPopupMenu(popup, TPM_RIGHTBUTTON, at.x + 3, at.y + 3, 0, w->hwnd(), nullptr);
     DestroyMenu(popup);
+}
+
+void ShowAbout(HWND owner) {
+    std::wstring text = Own(AboutText(TORVANE_VERSION, TORVANE_HOMEPAGE));
+    MessageBoxW(owner, text.c_str(), Own("关于 Torvane").c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace torvane

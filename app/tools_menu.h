@@ -9,4 +9,7 @@ namespace torvane {
 // the menu does not use them.
 void ShowToolsMenu(int x, int y, WPARAM keys);
 
+// "关于 Torvane": the version, what torvane.exe holds and its licences, in a notice owned by `owner`.
+void ShowAbout(HWND owner);
+
 }  // namespace torvane

@@ -1,5 +1,7 @@
 #include "console/run_log.h"
 
+#include "common/version.h"
+
 #include <windows.h>
 
 #include "common/encoding.h"
@@ -38,6 +40,10 @@ UniqueHandle CreateRunLog(const Text& folder, const Text& kind, Text& path) {
                                   nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             path = candidate;
+            // Which Torvane wrote it: the first thing to know of a log a user sends.
+            const char first[] = "Torvane " TORVANE_VERSION "\r\n";
+            DWORD written = 0;
+            WriteFile(file, first, sizeof first - 1, &written, nullptr);
             DeleteOldLogs(folder);
             return UniqueHandle(file);
         }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/version.h"
+
 #include "tests/e2e/file_bytes.h"
 #include "tests/e2e/flood.h"
 
@@ -137,6 +139,7 @@ TEST(Console, AFloodKeepsTheHeadTheMarkerAndTheLastLineAndLogsEverything) {
     EXPECT_LE(omittedKb, flood / 1024) << marker;
 
     std::string logged = ReadFileBytes(log);
+    EXPECT_EQ(logged.rfind(std::string("Torvane ") + TORVANE_VERSION + "\r\n", 0), 0u) << "the log names its Torvane";
     EXPECT_NE(logged.find("HEADER LINE\r\n" + FloodBytes(flood) + "THE LAST LINE\r\n"), std::string::npos)
         << "the log holds " << logged.size() << " bytes";
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/version.h"
+
 #include "tests/e2e/layouts.h"
 
 using namespace e2e;
@@ -217,6 +219,44 @@ TEST(SegmentLengthFilter, TypedOnlyDigitsAndMinusPastedAnything) {
     app.SetText(MainPart::视频名称, "");
     TypeChars(app.Part(MainPart::视频名称), "a b.c");
     EXPECT_EQ(app.Text(MainPart::视频名称), "a b.c");
+}
+
+// One version, the project's: in the file's version resource as Explorer shows it, and in "关于 Torvane".
+TEST(ToolsMenu, AboutTellsTheVersionExplorerShows) {
+    std::wstring exe(Paths().torvaneExe.begin(), Paths().torvaneExe.end());
+    DWORD ignored = 0, size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, size, info.data()));
+    auto value = [&](const wchar_t* name) {
+        wchar_t* text = nullptr;
+        UINT length = 0;
+        std::wstring key = std::wstring(L"\\StringFileInfo\\080404b0\\") + name;
+        if (!VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&text), &length) || !text) return std::string();
+        int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+        std::string utf8(n > 0 ? n - 1 : 0, '\0');
+        WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), n, nullptr, nullptr);
+        return utf8;
+    };
+    EXPECT_EQ(value(L"ProductName"), "Torvane");
+    EXPECT_EQ(value(L"ProductVersion"), TORVANE_VERSION);
+    EXPECT_EQ(value(L"FileVersion"), TORVANE_VERSION);
+    EXPECT_EQ(value(L"FileDescription"), u8"Torvane：把 MP4 视频转为 HLS 切片");
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    std::string numbers = std::to_string(HIWORD(fixed->dwProductVersionMS)) + "." +
+                          std::to_string(LOWORD(fixed->dwProductVersionMS)) + "." +
+                          std::to_string(HIWORD(fixed->dwProductVersionLS));
+    EXPECT_EQ(numbers, TORVANE_VERSION);
+
+    Torvane app("about");
+    app.Start();
+    ASSERT_TRUE(app.ChooseToolsItem(9));
+    auto about = app.TakeBox("关于 Torvane");
+    ASSERT_TRUE(about) << app.Describe();
+    EXPECT_EQ(about->rfind(std::string("Torvane ") + TORVANE_VERSION + "\r\n", 0), 0u) << *about;
+    EXPECT_TRUE(app.Running());
 }
 
 TEST(ToolsMenu, OpensOnTheWindowNotOnComponents) {
