@@ -19,6 +19,9 @@ public:
         return {w->ReadText(MainPart::程序目录), w->ReadText(MainPart::保存目录), w->ReadText(MainPart::m3u8名称),
                 w->ReadText(MainPart::切片时间), w->AlwaysConvert(), w->Ladder()};
     }
+    void SetSaveFolder(const Text& folder) override {
+        if (MainWindow* w = TheMainWindow()) w->WriteText(MainPart::保存目录, folder);
+    }
     bool Busy() override { return !TheMainWindow() || TheMainWindow()->Busy(); }
     void RunJob(Job job, std::function<void(const JobVerdict&)> then) override {
         if (MainWindow* w = TheMainWindow())

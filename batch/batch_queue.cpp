@@ -107,6 +107,10 @@ Text BatchOutputFolder(std::string_view saveFolder, std::string_view addedFolder
     return folder + BatchVideoName(mp4);
 }
 
+bool IsFullFolder(std::string_view folder) {
+    return (folder.size() >= 2 && folder[1] == ':') || StartsWith(folder, "\\\\");
+}
+
 bool IsMp4Name(std::string_view path) {
     std::string_view name = path.substr(FileNameStart(path));
     return name.size() > 4 && SamePathText(name.substr(name.size() - 4), ".mp4");
@@ -229,6 +233,26 @@ std::optional<RowSettings> BatchQueue::BatchSettings() const {
     for (const BatchRow& r : rows_)
         if (Begun(r)) return r.settings;
     return std::nullopt;
+}
+
+int BatchQueue::UnsettledFolders() const {
+    return static_cast<int>(std::count_if(rows_.begin(), rows_.end(), [](const BatchRow& r) {
+        return ToRun(r) && !IsFullFolder(r.outputFolder);
+    }));
+}
+
+int BatchQueue::SettleFolders(std::string_view saveFolder) {
+    if (!IsFullFolder(saveFolder)) return 0;
+    int settled = 0;
+    for (BatchRow& r : rows_) {
+        if (IsFullFolder(r.outputFolder)) continue;
+        Text folder(saveFolder);
+        while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+        if (folder.back() != '\\') folder += '\\';
+        r.outputFolder = folder + r.outputFolder;
+        ++settled;
+    }
+    return settled;
 }
 
 void BatchQueue::SettleForStart(const RowSettings& boxes) {

@@ -52,6 +52,8 @@ Text BatchOutputFolder(std::string_view saveFolder, std::string_view addedFolder
 
 // Whether the file's name ends in ".mp4" (any letter case).
 bool IsMp4Name(std::string_view path);
+// Whether a row's output folder is a full path ("D:\\..." or "\\\\server\\..."), not one still waiting for 保存目录.
+bool IsFullFolder(std::string_view folder);
 
 // What adding a file came to.
 enum class AddResult { Added, AlreadyQueued, SameOutput };
@@ -98,6 +100,12 @@ public:
     void SettleUnsettled(const RowSettings& boxes);
     // Whether the rows hold more than one kind of settings, which the list then says row by row.
     bool MixedSettings() const;
+
+    // Videos handed over before any 保存目录 was chosen are queued all the same, their output folder relative
+    // (BatchOutputFolder with an empty 保存目录: "<subfolder>\<视频名称>"); once a 保存目录 is known, these rows'
+    // folders are put under it. How many rows wait for one, and how many were put under `saveFolder`.
+    int UnsettledFolders() const;
+    int SettleFolders(std::string_view saveFolder);
 
 private:
     std::vector<BatchRow> rows_;

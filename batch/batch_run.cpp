@@ -16,6 +16,7 @@
 #include "jobs/selection.h"
 #include "jobs/tone_lut.h"
 #include "jobs/tone_lut_store.h"
+#include "jobs/ts_path.h"
 #include "jobs/ts_plan.h"
 
 namespace torvane {
@@ -111,10 +112,16 @@ void BatchRun::Resume() {
 
 void BatchRun::AddPaths(const TextList& paths) {
     BatchHost::Boxes boxes = host_.ReadBoxes();
-    // Where each video goes is settled as it is added, under 保存目录.
+    // Where each video goes is settled as it is added, under 保存目录. Handed over before there is one (how every
+    // new user starts), the videos are queued all the same: 保存目录 is asked for now, at the first video's folder,
+    // and cancelling leaves them waiting for it until 开始.
     if (!paths.empty() && boxes.saveFolder.empty()) {
-        ShowInfoBox("请先在主窗口第三步选择保存目录");
-        return;
+        Text first = WithoutTrailingSlash(paths.front());
+        Text chosen = BrowseForFolder("选择保存目录", IsFolder(first) ? first : first.substr(0, FileNameStart(first)));
+        if (!chosen.empty()) {
+            host_.SetSaveFolder(chosen);
+            boxes.saveFolder = chosen;
+        }
     }
     // A row joining a batch under way is cut as the batch was; one joining a batch not begun waits for 开始.
     std::optional<RowSettings> batch = queue_.BatchSettings();
@@ -145,6 +152,9 @@ void BatchRun::AddPaths(const TextList& paths) {
     }
     Save();
     looks_.LookNext();
+    if (int waiting = boxes.saveFolder.empty() ? queue_.UnsettledFolders() : 0)
+        ShowInfoBox(Wide(Join({u8"尚未选择保存目录：", std::to_string(waiting),
+                               u8" 个视频已加入队列，开始前请在主窗口第三步选择保存目录"})));
     if (others > 0 || same > 0) {
         Text line;
         if (others > 0) line += Join({u8"已跳过 ", std::to_string(others), u8" 个不是MP4的文件"});
@@ -251,6 +261,25 @@ void BatchRun::Start(bool publish) {
     if (!HoldsFfmpeg(boxes.ffmpegFolder)) {
         ShowInfoBox("找不到ffmpeg.exe，请在第一步选择ffmpeg所在目录");
         return;
+    }
+    // Videos queued before there was a 保存目录 go under it now; it is asked for at the latest here.
+    if (int waiting = queue_.UnsettledFolders()) {
+        if (boxes.saveFolder.empty()) {
+            const BatchRow* first = nullptr;
+            for (const BatchRow& r : queue_.rows())
+                if (!first && ToRun(r) && !IsFullFolder(r.outputFolder)) first = &r;
+            Text chosen = BrowseForFolder("选择保存目录", first ? first->mp4.substr(0, FileNameStart(first->mp4)) : "");
+            if (chosen.empty()) {
+                ShowInfoBox(Wide(Join({u8"请先在主窗口第三步选择保存目录：", std::to_string(waiting),
+                                       u8" 个视频在队列中等待"})));
+                return;
+            }
+            host_.SetSaveFolder(chosen);
+            boxes.saveFolder = chosen;
+        }
+        queue_.SettleFolders(boxes.saveFolder);
+        for (const BatchRow& r : queue_.rows()) view_.RowChanged(r);
+        Save();
     }
     // The boxes count only for a batch not begun: one under way goes on as it began.
     if (!queue_.BatchSettings() && (boxes.playlist.empty() || boxes.interval.empty())) {

@@ -22,6 +22,9 @@ public:
         bool ladder = false;                                // the menu item "多码率输出"
     };
     virtual Boxes ReadBoxes() = 0;
+    // Puts a folder the user chose for the batch into the main window's 保存目录, which keeps it as it keeps a
+    // folder chosen there.
+    virtual void SetSaveFolder(const Text& folder) = 0;
     // Whether a job or a look runs in the main window; then no video of the batch starts.
     virtual bool Busy() = 0;
     // Runs the job in the run box; `then` gets its verdict once the box shows the end (also when stopped).

@@ -76,7 +76,17 @@ bool RunOpenDialog(OpenDialogComponent& dialog, HWND owner) {
     return true;
 }
 
-Text BrowseForFolder(const Text& title) {
+namespace {
+
+// Selects the folder in lParam (UTF-16) once the browser is ready.
+int CALLBACK SelectInitialFolder(HWND browser, UINT message, LPARAM, LPARAM data) {
+    if (message == BFFM_INITIALIZED && data) SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, data);
+    return 0;
+}
+
+}  // namespace
+
+Text BrowseForFolder(const Text& title, const Text& initialFolder) {
     HWND active = GetActiveWindow();
     if (!IsWindow(active)) active = nullptr;
     HWND foreground = GetForegroundWindow();
@@ -90,6 +100,11 @@ Text BrowseForFolder(const Text& title) {
     info.pszDisplayName = displayName;
     info.lpszTitle = heading.c_str();
     info.ulFlags = BIF_EDITBOX;
+    std::wstring initial = initialFolder.empty() ? std::wstring() : WidePath(initialFolder);
+    if (!initial.empty()) {
+        info.lpfn = SelectInitialFolder;
+        info.lParam = reinterpret_cast<LPARAM>(initial.c_str());
+    }
     PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&info);
 
     RestoreWindows(noted);

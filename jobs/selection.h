@@ -30,9 +30,10 @@ struct FileDialog {
 };
 TextList RunFileDialog(const FileDialog& dialog);
 
-// The shell's folder browser, modal for the whole program, with a title of the program's own (936). Returns the
-// chosen folder, or the empty text for Cancel and for an item that has no file-system path.
-Text BrowseForFolder(const Text& title);
+// The shell's folder browser, modal for the whole program, with a title of the program's own (936), opened at
+// `initialFolder` when one is given. Returns the chosen folder, or the empty text for Cancel and for an item that
+// has no file-system path.
+Text BrowseForFolder(const Text& title, const Text& initialFolder = "");
 
 bool IsFolder(const Text& path);
 bool IsFile(const Text& path);

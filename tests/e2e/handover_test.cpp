@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "batch/batch_queue.h"
 
 using namespace e2e;
@@ -299,4 +301,71 @@ TEST(Handover, FilesChangedOnDiskAreNotOverwrittenUnseen) {
     std::string ini = ReadFileBytes(app.folder() + "\\pz.ini");
     EXPECT_NE(ini.find("保存目录=" + elsewhere + "\r\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("切片间隔=6\r\n"), std::string::npos) << ini;
+}
+
+// How every new user starts: videos handed over before any 保存目录 was chosen. They are queued, never dropped;
+// 保存目录 is asked for at once (at the first video's folder), and, cancelled there, at 开始 at the latest, and
+// the folder chosen is the main window's 保存目录.
+TEST(Handover, VideosHandedOverBeforeAnySaveFolderAreQueued) {
+    std::string fake = FakeFfmpegFolder("handover-nosave-ffmpeg", "exit 1\n");
+    struct Case {
+        const char* name;
+        bool chooseAtOnce;
+    } cases[] = {{"chosen at once", true}, {"cancelled, then chosen at 开始", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string tag = c.chooseAtOnce ? "at-once" : "at-start";
+        std::string folder = FreshFolder("handover-nosave-" + tag), out = FreshFolder("handover-nosave-out-" + tag);
+        Torvane first("handover-nosave-" + tag, SavedIni(fake, ""));
+        first.Start();
+        std::wstring videos;
+        for (const wchar_t* name : {L"第1课.mp4", L"第2课.mp4", L"第3课 🎉.mp4"}) videos += Quoted(MakeFile(folder, name)) + L" ";
+        EXPECT_EQ(RunToEnd(Quoted(ExePath(first)) + L" " + videos, 20000), std::optional<DWORD>(0));
+        HWND browser = first.WaitWindow("#32770", nullptr, 15000);
+        ASSERT_NE(browser, nullptr) << first.Describe();
+        if (c.chooseAtOnce) {
+            ASSERT_TRUE(ChooseInFolderBrowser(browser, out));
+        } else {
+            ASSERT_TRUE(CancelBox(browser));
+            EXPECT_EQ(first.TakeBox("信息："),
+                      std::optional<std::string>("尚未选择保存目录：3 个视频已加入队列，开始前请在主窗口第三步选择保存目录"));
+            ASSERT_TRUE(WaitFor([&] { return QueuedRows(first) == 3; })) << QueuedRows(first);
+            EXPECT_EQ(first.Text(MainPart::保存目录), "");
+            // 开始 asks again; cancelled, nothing starts and the videos wait.
+            HWND batch = first.WaitWindow(torvane::kBatchWindowClass, nullptr);
+            ASSERT_NE(batch, nullptr);
+            Click(GetDlgItem(batch, static_cast<int>(BatchPart::开始)));
+            HWND again = first.WaitWindow("#32770", nullptr, 15000);
+            ASSERT_NE(again, nullptr);
+            ASSERT_TRUE(CancelBox(again));
+            EXPECT_EQ(first.TakeBox("信息："),
+                      std::optional<std::string>("请先在主窗口第三步选择保存目录：3 个视频在队列中等待"));
+            EXPECT_EQ(QueuedRows(first), 3u);
+            Click(GetDlgItem(batch, static_cast<int>(BatchPart::开始)));
+            HWND third = first.WaitWindow("#32770", nullptr, 15000);
+            ASSERT_NE(third, nullptr);
+            ASSERT_TRUE(ChooseInFolderBrowser(third, out));
+        }
+        // Every video goes under the folder chosen, which is the main window's 保存目录 now.
+        ASSERT_TRUE(WaitFor([&] {
+            auto q = QueueOf(first);
+            if (!q || q->rows().size() != 3) return false;
+            for (const auto& row : q->rows())
+                if (row.outputFolder.rfind(out + "\\", 0) != 0) return false;
+            return true;
+        })) << ReadFileBytes(first.folder() + "\\batch.queue");
+        EXPECT_EQ(first.Text(MainPart::保存目录), out);
+        // The batch started at 开始 runs to its end (the fake ffmpeg fails each video) before Torvane is closed.
+        if (!c.chooseAtOnce) {
+            EXPECT_TRUE(WaitFor([&] {
+                auto q = QueueOf(first);
+                return q && std::all_of(q->rows().begin(), q->rows().end(), [](const torvane::BatchRow& r) {
+                    return r.state == torvane::RowState::Failed;
+                });
+            }, 60000)) << ReadFileBytes(first.folder() + "\\batch.queue");
+        }
+        first.TakeNotices(1500);
+        first.Close();
+        EXPECT_EQ(first.WaitExit(), std::optional<DWORD>(0));
+    }
 }

@@ -24,6 +24,9 @@ TEST(BatchOutputFolder, MirrorsTheFoldersBelowTheAddedOne) {
     };
     for (const Case& c : cases) EXPECT_EQ(BatchOutputFolder(c.save, c.added, c.mp4), c.folder) << c.mp4;
     EXPECT_TRUE(IsMp4Name("D:\\v\\a.MP4"));
+    // Before any 保存目录: the folder below it, to be put under it later.
+    EXPECT_EQ(BatchOutputFolder("", "D:\\course", "D:\\course\\week 1\\a.b.mp4"), "week 1\\a");
+    EXPECT_EQ(BatchOutputFolder("", "", "D:\\v\\a.mp4"), "a");
     EXPECT_FALSE(IsMp4Name("D:\\v\\a.mp4.txt"));
     EXPECT_FALSE(IsMp4Name("D:\\v.mp4\\notes"));
 }
@@ -387,4 +390,37 @@ TEST(FfmpegStep, RunsTheCommandWithoutAnInterpreter) {
     }
     EXPECT_FALSE(FfmpegStep("D:\\tools", "git push"));
     EXPECT_FALSE(FfmpegStep("", "ffmpeg -i a.mp4"));
+}
+
+// Videos handed over before any 保存目录 are queued, their folders waiting for one; a 保存目录 settles them, and a
+// queue file keeps them waiting.
+TEST(BatchQueue, FoldersWaitingForTheSaveFolder) {
+    struct Case {
+        const char* folder;
+        bool full;
+    } cases[] = {
+        {"E:\\out\\a", true}, {"e:a", true}, {"\\\\nas\\share\\a", true},
+        {"a", false}, {"week 1\\a.b", false}, {"\\a", false}, {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsFullFolder(c.folder), c.full) << c.folder;
+
+    BatchQueue q;
+    int a = 0, b = 0, c = 0, done = 0;
+    q.Add("D:\\course\\week 1\\a.mp4", BatchOutputFolder("", "D:\\course", "D:\\course\\week 1\\a.mp4"), "a", &a);
+    q.Add("D:\\v\\b.mp4", BatchOutputFolder("", "", "D:\\v\\b.mp4"), "b", &b);
+    q.Add("D:\\v\\c.mp4", "F:\\earlier\\c", "c", &c);
+    q.Add("D:\\v\\d.mp4", "d", "d", &done);
+    q.Find(done)->state = RowState::Done;
+    EXPECT_EQ(q.UnsettledFolders(), 2) << "a done row waits for nothing";
+    EXPECT_EQ(q.SettleFolders(""), 0) << "no 保存目录 yet";
+    auto kept = ReadQueueFile(WriteQueueFile(q));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->UnsettledFolders(), 2);
+    EXPECT_EQ(q.SettleFolders("E:\\out\\"), 3);
+    EXPECT_EQ(q.Find(a)->outputFolder, "E:\\out\\week 1\\a");
+    EXPECT_EQ(q.Find(b)->outputFolder, "E:\\out\\b");
+    EXPECT_EQ(q.Find(c)->outputFolder, "F:\\earlier\\c");
+    EXPECT_EQ(q.Find(done)->outputFolder, "E:\\out\\d");
+    EXPECT_EQ(q.UnsettledFolders(), 0);
+    EXPECT_EQ(q.SettleFolders("E:\\"), 0);
 }
