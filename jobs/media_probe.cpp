@@ -184,10 +184,18 @@ int ChannelCount(std::string_view layout) {
     std::string_view name = layout.substr(0, layout.find('('));
     for (const Named& n : kNamed)
         if (name == n.name) return n.channels;
+    // No layout has more channels than this; a longer number is no layout's (and would not fit an int).
+    constexpr int kMostChannels = 1024;
+    auto number = [&](std::string_view digits) {
+        return digits.size() > 4 ? kMostChannels + 1 : std::atoi(Text(digits).c_str());
+    };
     // "6 channels", "2 channels (FL+FR)"
     size_t i = 0;
     while (i < layout.size() && IsDigit(layout[i])) ++i;
-    if (i > 0 && StartsWith(layout.substr(i), " channels")) return std::atoi(Text(layout.substr(0, i)).c_str());
+    if (i > 0 && StartsWith(layout.substr(i), " channels")) {
+        int n = number(layout.substr(0, i));
+        return n <= kMostChannels ? n : 0;
+    }
     // "5.1", "7.1(wide)", "5.1.2": the sum of the numbers.
     int sum = 0, parts = 0;
     size_t at = 0;
@@ -195,7 +203,8 @@ int ChannelCount(std::string_view layout) {
         size_t start = at;
         while (at < name.size() && IsDigit(name[at])) ++at;
         if (at == start) return 0;
-        sum += std::atoi(Text(name.substr(start, at - start)).c_str());
+        sum += number(name.substr(start, at - start));
+        if (sum > kMostChannels) return 0;
         ++parts;
         if (at == name.size()) break;
         if (name[at] != '.') return 0;

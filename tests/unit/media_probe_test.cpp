@@ -171,6 +171,9 @@ TEST(ChannelCount, LayoutsAsFfmpegNamesThem) {
         {"5.0(side)", 5},  {"5.1", 6},        {"5.1(side)", 6}, {"6.1", 7},        {"7.1(wide)", 8},
         {"5.1.2", 8},      {"hexagonal", 6},  {"downmix", 2},   {"6 channels", 6}, {"3 channels (FL+FR+LFE)", 3},
         {"44100 Hz", 0},   {"fltp", 0},       {"128 kb/s", 0},  {"", 0},           {"5.", 0},
+        // Found by fuzzing: numbers that summed past an int. No layout has more than 1,024 channels.
+        {"7777777777.777777777777777", 0}, {"2000000000.2000000000", 0}, {"99999999999 channels", 0},
+        {"1024 channels", 1024}, {"1000.25", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(ChannelCount(c.layout), c.channels) << c.layout;
 }
