@@ -132,7 +132,7 @@ Text ReadSetting(const char* key) {
 
 // The values are written into a copy, read back from it, and only then does the copy replace the file: a full
 // disk or a crash in the middle leaves the old file whole, never a half of it (the profile functions rewrite
-// the whole file in place). A failure is silent, as a setting that cannot be kept stops nothing.
+// the whole file in place). A failure stops nothing, but is said once, so that settings are not lost unseen.
 void WriteSettings(const std::vector<std::pair<const char*, Text>>& values) {
     Text path = SettingsPath();
     Text copy = Join({path, ".tmp"});
@@ -142,7 +142,14 @@ void WriteSettings(const std::vector<std::pair<const char*, Text>>& values) {
         if (!ok) break;
         ok = WriteValue(copy, key, value);
     }
-    if (!ok || !PutInPlace(copy, path)) DeleteFileW(wideCopy.c_str());
+    if (ok && PutInPlace(copy, path)) return;
+    DeleteFileW(wideCopy.c_str());
+    // Said once a session: the settings are not kept, and the user should know before setting them again.
+    static bool told = false;
+    if (told) return;
+    told = true;
+    ShowInfoBox(Own("无法保存设置：") + Wide(path) +
+                Own(" 写不进去（程序所在的文件夹只读或磁盘已满），这次的设置不会被记住。请把 Torvane 放在可写的文件夹中运行"));
 }
 
 void WriteSetting(const char* key, const Text& value) { WriteSettings({{key, value}}); }

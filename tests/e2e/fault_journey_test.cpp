@@ -203,6 +203,9 @@ TEST(SmallDisk, NoLogAndNoSettingsStopAJobNorLoseTheEarlierFile) {
     EXPECT_EQ(app.WaitRunEnded(120000), "运行框（完成）") << app.Text(MainPart::运行命令框);
     EXPECT_TRUE(PathExists(folder + "\\clip.ts"));
     app.Close();
+    // The settings not kept are said, once.
+    EXPECT_EQ(app.TakeBox("信息："), std::optional<std::string>("无法保存设置：" + app.folder() + "\\pz.ini 写不进去"
+              "（程序所在的文件夹只读或磁盘已满），这次的设置不会被记住。请把 Torvane 放在可写的文件夹中运行"));
     EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
     EXPECT_EQ(ReadFileBytes(app.folder() + "\\pz.ini"), ini);
     EXPECT_FALSE(PathExists(app.folder() + "\\pz.ini.tmp"));
