@@ -60,7 +60,7 @@ void StartProgram() {
     MainWindow* main = MainWindow::Open();
     if (!main) ReportFatalError({false, 0, "载入启动窗口失败", kUnitApp, 1});
     if (!IsWindow(main->hwnd())) return;
-    TellSettingsSetAside();
+    TellStartNotices(*main);
     OpenBatchIfQueued(*main);
     HandOver(OwnerWindow(), CommandLinePaths());
     RunMessageLoop();

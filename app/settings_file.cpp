@@ -19,6 +19,11 @@ namespace torvane {
 namespace {
 
 constexpr const char* kSection = "PEIZHI";
+
+constexpr const char* kNoFfmpegNotice =
+    "Torvane 需要 ffmpeg 才能工作。ffmpeg 是免费的音视频处理程序，Torvane 用它转换和切片视频。\r\n\r\n"
+    "请从 ffmpeg 官网的下载页 https://ffmpeg.org/download.html 找到 Windows 版的下载，解压后把 ffmpeg.exe "
+    "放在 torvane.exe 旁边，或在第一步点“加载”选择它所在的文件夹即可。";
 constexpr DWORD kValueBuffer = 10240;
 
 // The boxes the file remembers, each under its key.
@@ -81,6 +86,7 @@ Text SettingsPath() { return Join({ProgramFolder(), "\\pz.ini"}); }
 // and the settings start again from their defaults.
 constexpr unsigned long long kSettingsFileLimit = 1048576;
 Text g_setAside;  // where the file too large to read was put, until the notice has said so
+bool g_firstStart = false;  // there was no pz.ini: Torvane was just unpacked or installed
 
 unsigned long long SizeOf(const Text& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -98,6 +104,7 @@ std::map<std::string, std::optional<Text>> g_loaded;
 void LoadSettings(MainWindow& window) {
     Text path = SettingsPath();
     g_loaded.clear();
+    g_firstStart = !EntryExists(path);
     if (SizeOf(path) > kSettingsFileLimit) {
         Text aside = Join({path, ".damaged"});
         if (MoveFileExW(WidePath(path).c_str(), WidePath(aside).c_str(), MOVEFILE_REPLACE_EXISTING)) g_setAside = aside;
@@ -117,11 +124,17 @@ void LoadSettings(MainWindow& window) {
         window.WriteText(MainPart::程序目录, FindFfmpegFolder(ProgramFolder()));
 }
 
-void TellSettingsSetAside() {
-    if (g_setAside.empty()) return;
-    ShowInfoBox(Own("设置文件 pz.ini 过大（超过 1 MB），不是 Torvane 写的设置，已另存为 ") + Wide(g_setAside) +
-                Own("，设置恢复为默认"));
-    g_setAside.clear();
+void TellStartNotices(MainWindow& window) {
+    if (!g_setAside.empty()) {
+        ShowInfoBox(Own("设置文件 pz.ini 过大（超过 1 MB），不是 Torvane 写的设置，已另存为 ") + Wide(g_setAside) +
+                    Own("，设置恢复为默认"));
+        g_setAside.clear();
+    }
+    // Torvane does not ship ffmpeg (a build of the day is safer for files from the internet than one of ours that
+    // ages): the first start without one says what it is and where it comes from.
+    if (g_firstStart && window.ReadText(MainPart::程序目录).empty())
+        ShowInfoBox(kNoFfmpegNotice);
+    g_firstStart = false;
 }
 
 Text ReadSetting(const char* key) {

@@ -18,9 +18,9 @@ void LoadSettings(MainWindow& window);
 void SaveSettings(MainWindow& window);
 
 // One value of the file's [PEIZHI] section, for what other windows remember; empty when absent.
-// The notice, once the main window shows, that LoadSettings found pz.ini too large to be a settings file and set it
-// aside; nothing otherwise.
-void TellSettingsSetAside();
+// What LoadSettings found to say, once the main window shows: that pz.ini was too large to be a settings file and
+// was set aside; and, at a first start (no pz.ini) without an ffmpeg, what ffmpeg is and where to get it.
+void TellStartNotices(MainWindow& window);
 Text ReadSetting(const char* key);
 // Writes are whole: a full disk or a crash leaves the earlier file as it was.
 void WriteSetting(const char* key, const Text& value);

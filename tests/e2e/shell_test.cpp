@@ -203,6 +203,34 @@ TEST(Settings, AFileTooLargeIsSetAsideWithANotice) {
     EXPECT_LT(ini.size(), 1024u);
 }
 
+// Torvane ships no ffmpeg: its first start (no pz.ini yet) without one says what ffmpeg is and where to get it;
+// with one beside torvane.exe, or after that first start, nothing is said.
+TEST(Settings, AFirstStartWithoutFfmpegSaysWhereToGetIt) {
+    const std::string notice =
+        "Torvane 需要 ffmpeg 才能工作。ffmpeg 是免费的音视频处理程序，Torvane 用它转换和切片视频。\r\n\r\n"
+        "请从 ffmpeg 官网的下载页 https://ffmpeg.org/download.html 找到 Windows 版的下载，解压后把 ffmpeg.exe "
+        "放在 torvane.exe 旁边，或在第一步点“加载”选择它所在的文件夹即可。";
+    Torvane app("first-start");
+    DeleteFileA(IniPath(app).c_str());
+    app.Start();
+    EXPECT_EQ(app.TakeBox("信息："), std::optional<std::string>(notice));
+    EXPECT_EQ(app.Text(MainPart::程序目录), "");
+    app.Close();
+    ASSERT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+    ASSERT_TRUE(PathExists(IniPath(app)));
+    app.Start();
+    EXPECT_TRUE(app.TakeNotices(1500).empty()) << "said at the first start only";
+    app.Close();
+    ASSERT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+
+    Torvane beside("first-start-beside");
+    DeleteFileA(IniPath(beside).c_str());
+    CopyFileA(Paths().fakeFfmpeg.c_str(), (beside.folder() + "\\ffmpeg.exe").c_str(), FALSE);
+    beside.Start();
+    EXPECT_TRUE(beside.TakeNotices(1500).empty());
+    EXPECT_EQ(beside.Text(MainPart::程序目录), beside.folder());
+}
+
 TEST(SegmentLengthFilter, TypedOnlyDigitsAndMinusPastedAnything) {
     Torvane app("filter");
     app.Start();
