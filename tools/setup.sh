@@ -7,7 +7,7 @@ torvane_build=$torvane_root/build
 
 torvane_packages=(cmake make g++ googletest libgtest-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth x11-utils locales fonts-wqy-microhei ffmpeg imagemagick chromium git rclone
-  clang-14 libclang-rt-14-dev)
+  clang-14 libclang-rt-14-dev nsis zip unzip)
 
 ensure_packages() {
   local missing=()

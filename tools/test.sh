@@ -10,6 +10,8 @@ build_native
 build_sanitized
 build_fuzz
 build_windows
+# What a Windows user downloads, which the end-to-end tests unpack, install and try.
+"$torvane_root/tools/package.sh" >/dev/null
 fetch_ffmpeg
 fetch_browser_deps
 make_fixtures

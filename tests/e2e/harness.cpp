@@ -510,6 +510,12 @@ Torvane::Torvane(const std::string& name, const std::optional<std::string>& ini)
     g_watched = this;
 }
 
+Torvane::Torvane(InFolder at) {
+    InitializeCriticalSection(&lock_);
+    folder_ = at.folder;
+    g_watched = this;
+}
+
 Torvane::~Torvane() {
     if (g_watched == this) g_watched = nullptr;
     if (process_ && Running()) TerminateProcess(process_, 1);

@@ -150,6 +150,11 @@ public:
     // Copies torvane.exe into a fresh folder and writes pz.ini there: the one given, with 多码率输出 off unless it
     // says otherwise (WithTestDefaults).
     explicit Torvane(const std::string& name, const std::optional<std::string>& ini = std::nullopt);
+    // A Torvane already in `folder` (unpacked from the zip, or installed): nothing is copied or written there.
+    struct InFolder {
+        std::string folder;
+    };
+    explicit Torvane(InFolder at);
     ~Torvane();
     // What follows the program's quoted path on Torvane's command line, as Explorer writes it; before Start.
     void SetArguments(const std::wstring& arguments) { arguments_ = arguments; }

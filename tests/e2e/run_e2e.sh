@@ -3,7 +3,7 @@
 # up), then, for a journey with real ffmpeg, checks the files it left with Debian's ffprobe and ffmpeg.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-check="" dpi="" cdn="" s3="" small_disk=""
+check="" dpi="" cdn="" s3="" small_disk="" package=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --check) check=$2; shift 2 ;;
@@ -11,6 +11,7 @@ while [ $# -gt 0 ]; do
     --cdn) cdn=1; shift ;;
     --s3) s3=1; shift ;;
     --small-disk) small_disk=1; shift ;;
+    --package) package=1; shift ;;
     *) break ;;
   esac
 done
@@ -91,6 +92,24 @@ if [ -n "$small_disk" ]; then
   mkdir -p "$small_disk"
   mountpoint -q "$small_disk" || mount -t tmpfs -o size=4m tmpfs "$small_disk" ||
     echo "no small disk could be mounted (not root?): its tests are skipped" >&2
+fi
+
+# What a Windows user downloads (tools/package.sh made it): the zip unpacked twice, into folders named with
+# spaces and CJK, and the installer, for the driver's Package tests.
+if [ -n "$package" ]; then
+  dist=$TORVANE_BUILD/../dist
+  zip=$(ls "$dist"/Torvane-*-win64.zip | head -1)
+  setup=$(ls "$dist"/Torvane-*-setup.exe | head -1)
+  for n in 1 2; do
+    unpacked="$WINEPREFIX/drive_c/tt/绿色 版 Torvane $n"
+    rm -rf "$unpacked"
+    mkdir -p "$unpacked"
+    unzip -q "$zip" -d "$unpacked"
+  done
+  # The folder inside the zip (Torvane-<version>), and the installer as Wine sees it (the Z: drive).
+  export TORVANE_PACKAGE_NAME TORVANE_SETUP
+  TORVANE_PACKAGE_NAME=$(basename "$zip" -win64.zip)
+  TORVANE_SETUP=$(echo "Z:$setup" | tr '/' '\\')
 fi
 
 wine "$TORVANE_DRIVER" "$@"
