@@ -85,9 +85,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     }
     SetCurrentDirectoryW(WidePath(ProgramFolder()).c_str());
     SetOwnerWindow(CreateOwnerWindow(instance));
-    if (!RegisterMainWindowClass(instance) || !RegisterLinkWindowClass(instance) || !RegisterBatchWindowClass(instance) ||
-        !RegisterStorageWindowClass(instance))
-        ReportFatalError({false, 0, "载入启动窗口失败", kUnitApp, 2});
+    // The other windows' classes are registered when they are first opened.
+    if (!RegisterMainWindowClass(instance)) ReportFatalError({false, 0, "载入启动窗口失败", kUnitApp, 2});
 
     StartProgram();
 

@@ -469,7 +469,7 @@ LRESULT CALLBACK BatchWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
 
 }  // namespace
 
-bool RegisterBatchWindowClass(HINSTANCE instance) {
+static bool RegisterBatchWindowClass(HINSTANCE instance) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = BatchWindow::Proc;
@@ -482,6 +482,9 @@ bool RegisterBatchWindowClass(HINSTANCE instance) {
 }
 
 void OpenBatchWindow(BatchHost& host, const TextList& paths) {
+    // Registered when first needed: start-up registers only the main window's class, on the way to its first paint.
+    static const bool registered = RegisterBatchWindowClass(GetModuleHandleW(nullptr));
+    if (!registered) return;
     if (!g_batchWindow) {
         // Owned by the program's hidden owner, like the link window: no taskbar button of its own, gone at exit.
         auto* w = new BatchWindow(host);

@@ -14,6 +14,4 @@ namespace torvane {
 // subfolders too) are added with their folders kept below 保存目录. The host must outlive the window.
 void OpenBatchWindow(BatchHost& host, const TextList& paths);
 
-bool RegisterBatchWindowClass(HINSTANCE instance);
-
 }  // namespace torvane

@@ -265,7 +265,7 @@ LRESULT CALLBACK LinkWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-bool RegisterLinkWindowClass(HINSTANCE instance) {
+static bool RegisterLinkWindowClass(HINSTANCE instance) {
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = LinkWindow::Proc;
@@ -277,6 +277,9 @@ bool RegisterLinkWindowClass(HINSTANCE instance) {
 }
 
 void OpenLinkWindow(const LinkWindowStart& start) {
+    // Registered when first needed: start-up registers only the main window's class, on the way to its first paint.
+    static const bool registered = RegisterLinkWindowClass(GetModuleHandleW(nullptr));
+    if (!registered) return;
     if (g_linkWindow) {
         ShowWindow(g_linkWindow, IsIconic(g_linkWindow) ? SW_RESTORE : SW_SHOW);
         SetForegroundWindow(g_linkWindow);

@@ -30,6 +30,4 @@ struct LinkWindowStart {
 // request restores or activates it.
 void OpenLinkWindow(const LinkWindowStart& start);
 
-bool RegisterLinkWindowClass(HINSTANCE instance);
-
 }  // namespace torvane

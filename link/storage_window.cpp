@@ -476,7 +476,7 @@ Text RcloneMissingNotice() {
            "Torvane 旁边或 PATH 中，或在“存储设置…”中选择它所在的文件夹。";
 }
 
-bool RegisterStorageWindowClass(HINSTANCE instance) {
+static bool RegisterStorageWindowClass(HINSTANCE instance) {
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = StorageWindow::Proc;
@@ -488,6 +488,9 @@ bool RegisterStorageWindowClass(HINSTANCE instance) {
 }
 
 void OpenStorageWindow(const StorageWindowStart& start) {
+    // Registered when first needed: start-up registers only the main window's class, on the way to its first paint.
+    static const bool registered = RegisterStorageWindowClass(GetModuleHandleW(nullptr));
+    if (!registered) return;
     if (g_storageWindow) {
         ShowWindow(g_storageWindow, IsIconic(g_storageWindow) ? SW_RESTORE : SW_SHOW);
         SetForegroundWindow(g_storageWindow);

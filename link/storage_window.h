@@ -34,6 +34,4 @@ Text RcloneMissingNotice();
 // Opens the window modal for the whole program and returns once it has closed; a second request activates it.
 void OpenStorageWindow(const StorageWindowStart& start);
 
-bool RegisterStorageWindowClass(HINSTANCE instance);
-
 }  // namespace torvane
