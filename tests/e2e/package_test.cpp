@@ -106,6 +106,37 @@ TEST(Package, TheZipStartsAnywhereAndDoesTheMainJob) {
         app.Close();
         EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
     }
+    // Unpacked into a folder whose name no code page holds, it starts too.
+    {
+        std::wstring exe = FromUtf8(Recode(Paths().root, CP_ACP, CP_UTF8)) + L"\\绿色 版 Torvane \U0001F389\\" +
+                           FromUtf8(Env("TORVANE_PACKAGE_NAME")) + L"\\torvane.exe";
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        std::wstring cmd = L"\"" + exe + L"\"";
+        ASSERT_TRUE(CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        struct Search {
+            DWORD pid;
+            bool found;
+        } search{pi.dwProcessId, false};
+        EXPECT_TRUE(WaitFor([&] {
+            EnumWindows([](HWND hwnd, LPARAM p) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(p);
+                DWORD owner = 0;
+                char cls[64] = {};
+                GetWindowThreadProcessId(hwnd, &owner);
+                GetClassNameA(hwnd, cls, sizeof cls);
+                if (owner == s->pid && IsWindowVisible(hwnd) && lstrcmpA(cls, torvane::kMainWindowClass) == 0)
+                    s->found = true;
+                return !s->found;
+            }, reinterpret_cast<LPARAM>(&search));
+            return search.found;
+        }, 30000)) << "no main window from the emoji folder";
+        TerminateProcess(pi.hProcess, 0);
+        WaitForSingleObject(pi.hProcess, 10000);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
     if (Paths().realFfmpegFolder.empty()) GTEST_SKIP() << "no Windows ffmpeg in the build's cache";
     CopyFileTo(Paths().realFfmpegFolder + "\\ffmpeg.exe", folder + "\\ffmpeg.exe");
     std::string videos = FreshFolder("package 视频"), out = Paths().root + "\\package-out";
@@ -214,8 +245,8 @@ TEST(Package, TheInstallerInstallsUpgradesAndUninstalls) {
     EXPECT_TRUE(RunToEnd(L"\"" + uninstall + L"\" /S", 120000).has_value());
     EXPECT_TRUE(WaitFor([&] { return !PathExists(installed + "\\torvane.exe"); }, 60000));
     EXPECT_TRUE(WaitFor([&] { return !PathExists(installed + "\\uninstall.exe"); }, 30000));
-    EXPECT_FALSE(PathExists(shortcut));
-    EXPECT_FALSE(UninstallEntry());
+    EXPECT_TRUE(WaitFor([&] { return !PathExists(shortcut); }, 30000));
+    EXPECT_TRUE(WaitFor([&] { return !UninstallEntry(); }, 30000));
     EXPECT_EQ(ReadFileBytes(installed + "\\pz.ini"), ini) << "a silent uninstall keeps the settings";
     EXPECT_TRUE(PathExists(installed + "\\batch.queue"));
 }

@@ -94,13 +94,13 @@ if [ -n "$small_disk" ]; then
     echo "no small disk could be mounted (not root?): its tests are skipped" >&2
 fi
 
-# What a Windows user downloads (tools/package.sh made it): the zip unpacked twice, into folders named with
-# spaces and CJK, and the installer, for the driver's Package tests.
+# What a Windows user downloads (tools/package.sh made it): the zip unpacked three times, into folders named with
+# spaces and CJK (and an emoji), and the installer, for the driver's Package tests.
 if [ -n "$package" ]; then
   dist=$TORVANE_BUILD/../dist
   zip=$(ls "$dist"/Torvane-*-win64.zip | head -1)
   setup=$(ls "$dist"/Torvane-*-setup.exe | head -1)
-  for n in 1 2; do
+  for n in 1 2 🎉; do
     unpacked="$WINEPREFIX/drive_c/tt/绿色 版 Torvane $n"
     rm -rf "$unpacked"
     mkdir -p "$unpacked"
