@@ -70,12 +70,14 @@ std::optional<Text> ReadValue(const Text& path, const char* key) {
     return ReadKey(path, key);
 }
 
-// Writes the value and reads it back; false when the file did not take it.
-bool WriteValue(const Text& path, const char* key, const Text& value) {
+// Writes the value and reads it back; false when the file did not take it. `unwritable` tells a file that could
+// not be written from a value the format does not keep as it is (the profile functions drop blanks at its ends).
+bool WriteValue(const Text& path, const char* key, const Text& value, bool& unwritable) {
     Text wholeKey = Join({key, kWholeSuffix});
     bool fits = AnsiIfWhole(value).has_value();
     bool written = fits ? WriteKey(path, key, value) && WriteKey(path, wholeKey, std::nullopt)
                         : WriteKey(path, key, Text()) && WriteKey(path, wholeKey, EscapeNonAscii(value));
+    unwritable = !written;
     return written && ReadValue(path, key) == std::optional<Text>(value);
 }
 
@@ -151,15 +153,18 @@ void WriteSettings(const std::vector<std::pair<const char*, Text>>& values) {
     Text copy = Join({path, ".tmp"});
     std::wstring widePath = WidePath(path), wideCopy = WidePath(copy);
     bool ok = !EntryExists(path) || CopyFileW(widePath.c_str(), wideCopy.c_str(), FALSE);
+    bool unwritable = !ok;
     for (const auto& [key, value] : values) {
         if (!ok) break;
-        ok = WriteValue(copy, key, value);
+        ok = WriteValue(copy, key, value, unwritable);
     }
     if (ok && PutInPlace(copy, path)) return;
+    unwritable = unwritable || ok;  // the copy could not take the file's place
     DeleteFileW(wideCopy.c_str());
-    // Said once a session: the settings are not kept, and the user should know before setting them again.
+    // Said once a session when the file cannot be written: the settings are not kept, and the user should know
+    // before setting them again. A value the format cannot keep is left out as before, silently.
     static bool told = false;
-    if (told) return;
+    if (told || !unwritable) return;
     told = true;
     ShowInfoBox(Own("无法保存设置：") + Wide(path) +
                 Own(" 写不进去（程序所在的文件夹只读或磁盘已满），这次的设置不会被记住。请把 Torvane 放在可写的文件夹中运行"));
