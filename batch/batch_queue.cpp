@@ -92,10 +92,20 @@ Text BatchVideoName(std::string_view mp4) {
     return pieces.empty() ? Text() : pieces.front();
 }
 
-Text BatchOutputFolder(std::string_view saveFolder, std::string_view addedFolder, std::string_view mp4) {
+namespace {
+
+// 保存目录 as the start of a path below it: one backslash at its end ("E:\\" as it is); empty stays empty.
+Text FolderPrefix(std::string_view saveFolder) {
     Text folder(saveFolder);
     while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
     if (!folder.empty() && folder.back() != '\\') folder += '\\';
+    return folder;
+}
+
+}  // namespace
+
+Text BatchOutputFolder(std::string_view saveFolder, std::string_view addedFolder, std::string_view mp4) {
+    Text folder = FolderPrefix(saveFolder);
     std::string_view added = addedFolder;
     while (added.size() > 3 && (added.back() == '\\' || added.back() == '/')) added.remove_suffix(1);
     std::string_view fileFolder = mp4.substr(0, FileNameStart(mp4));
@@ -246,10 +256,7 @@ int BatchQueue::SettleFolders(std::string_view saveFolder) {
     int settled = 0;
     for (BatchRow& r : rows_) {
         if (IsFullFolder(r.outputFolder)) continue;
-        Text folder(saveFolder);
-        while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-        if (folder.back() != '\\') folder += '\\';
-        r.outputFolder = folder + r.outputFolder;
+        r.outputFolder = FolderPrefix(saveFolder) + r.outputFolder;
         ++settled;
     }
     return settled;

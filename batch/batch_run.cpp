@@ -110,6 +110,14 @@ void BatchRun::Resume() {
     looks_.LookNext();
 }
 
+bool BatchRun::AskSaveFolder(const Text& initialFolder, BatchHost::Boxes& boxes) {
+    Text chosen = BrowseForFolder("选择保存目录", initialFolder);
+    if (chosen.empty()) return false;
+    host_.SetSaveFolder(chosen);
+    boxes.saveFolder = chosen;
+    return true;
+}
+
 void BatchRun::AddPaths(const TextList& paths) {
     BatchHost::Boxes boxes = host_.ReadBoxes();
     // Where each video goes is settled as it is added, under 保存目录. Handed over before there is one (how every
@@ -117,11 +125,7 @@ void BatchRun::AddPaths(const TextList& paths) {
     // and cancelling leaves them waiting for it until 开始.
     if (!paths.empty() && boxes.saveFolder.empty()) {
         Text first = WithoutTrailingSlash(paths.front());
-        Text chosen = BrowseForFolder("选择保存目录", IsFolder(first) ? first : first.substr(0, FileNameStart(first)));
-        if (!chosen.empty()) {
-            host_.SetSaveFolder(chosen);
-            boxes.saveFolder = chosen;
-        }
+        AskSaveFolder(IsFolder(first) ? first : first.substr(0, FileNameStart(first)), boxes);
     }
     // A row joining a batch under way is cut as the batch was; one joining a batch not begun waits for 开始.
     std::optional<RowSettings> batch = queue_.BatchSettings();
@@ -268,14 +272,11 @@ void BatchRun::Start(bool publish) {
             const BatchRow* first = nullptr;
             for (const BatchRow& r : queue_.rows())
                 if (!first && ToRun(r) && !IsFullFolder(r.outputFolder)) first = &r;
-            Text chosen = BrowseForFolder("选择保存目录", first ? first->mp4.substr(0, FileNameStart(first->mp4)) : "");
-            if (chosen.empty()) {
+            if (!AskSaveFolder(first ? first->mp4.substr(0, FileNameStart(first->mp4)) : "", boxes)) {
                 ShowInfoBox(Wide(Join({u8"请先在主窗口第三步选择保存目录：", std::to_string(waiting),
                                        u8" 个视频在队列中等待"})));
                 return;
             }
-            host_.SetSaveFolder(chosen);
-            boxes.saveFolder = chosen;
         }
         queue_.SettleFolders(boxes.saveFolder);
         for (const BatchRow& r : queue_.rows()) view_.RowChanged(r);

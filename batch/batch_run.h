@@ -68,6 +68,9 @@ public:
     void RowChanged(int id) override;
 
 private:
+    // 保存目录 asked for in a folder browser opened at `initialFolder`: the choice goes into the main window's box
+    // and `boxes`; false when cancelled.
+    bool AskSaveFolder(const Text& initialFolder, BatchHost::Boxes& boxes);
     void OnLooked(int id, const Look& look);
     RowSettings BoxSettings();
     RowSettings SettingsOf(const BatchRow& row);

@@ -10,8 +10,6 @@
 
 #include "common/messages.h"
 #include "common/ui.h"
-#include "jobs/ladder.h"
-#include "jobs/segment_report.h"
 #include "link/cdn_link.h"
 #include "link/playlist_check.h"
 
