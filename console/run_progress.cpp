@@ -1,6 +1,7 @@
 #include "console/run_progress.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "common/text.h"
@@ -89,7 +90,10 @@ void ProgressTracker::OnLine(std::string_view line) {
 std::optional<int> ProgressTracker::Percent() const {
     if (transferPercent_) return transferPercent_;
     if (!duration_ || *duration_ <= 0 || !time_) return std::nullopt;
-    long long percent = *time_ * 100 / *duration_;
+    // A time past the duration is the end. Below it, a time of ffmpeg's form (up to twelve digits of hours) may not
+    // fit a long long times 100: then the duration is divided instead.
+    if (*time_ >= *duration_) return 100;
+    long long percent = *time_ <= LLONG_MAX / 100 ? *time_ * 100 / *duration_ : *time_ / (*duration_ / 100);
     return static_cast<int>(std::clamp(percent, 0LL, 100LL));
 }
 

@@ -23,7 +23,7 @@ unit=$?
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 (cd "$torvane_build/sanitized" && ctest --output-on-failure)
 sanitized=$?
-echo "== fuzz targets, a few seconds each (tools/fuzz.sh runs them longer)"
+echo "== fuzz targets, a short fixed run each (tools/fuzz.sh searches longer)"
 (cd "$torvane_build/fuzz" && ctest --output-on-failure)
 fuzz=$?
 

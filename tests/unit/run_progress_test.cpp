@@ -40,6 +40,9 @@ TEST(ProgressTracker, ThePercentOfTheLastReportOverTheFirstDuration) {
         {"zero duration", {"Duration: 00:00:00.00,", "time=00:00:05.00"}, std::nullopt},
         {"a report without a time keeps the last", {"Duration: 00:00:10.00,", "time=00:00:05.00", "time=N/A"}, 50},
         {"long clips", {"Duration: 100:00:00.00,", "time=50:00:00.00"}, 50},
+        // Found by fuzzing: times of twelve digits of hours overflowed the product by 100.
+        {"times past a long long's hundredths", {"Duration: 999999999999:00:00.00,", "time=999999999990:00:00.00"}, 99},
+        {"a time far past the duration", {"Duration: 00:00:20.00,", "time=99999999999900:00:04.80"}, 100},
     };
     for (const Case& c : cases) {
         ProgressTracker tracker;
