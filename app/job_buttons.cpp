@@ -4,11 +4,15 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "app/settings_file.h"
 #include "common/ui.h"
 #include "console/capture_run.h"
 #include "jobs/job_commands.h"
 #include "jobs/job_run.h"
 #include "jobs/media_probe.h"
+#include "jobs/previews.h"
+#include "jobs/publish.h"
+#include "link/cdn_link.h"
 #include "jobs/segment_job.h"
 #include "jobs/selection.h"
 #include "jobs/tone_lut.h"
@@ -163,11 +167,14 @@ struct SegmentRequest {
 };
 
 void LaunchSegments(MainWindow& window, const SegmentRequest& request, std::optional<long long> mp4Duration,
-                    const std::vector<RungFiles>& rungs = {}, const Text& preface = "") {
+                    const std::optional<PreviewPlan>& previews, const std::vector<RungFiles>& rungs = {},
+                    const Text& preface = "") {
     const SegmentBoxes& boxes = request.boxes;
     if (!ClearOldOutputs(window, boxes.folder, Join({boxes.playlist, ".m3u8"}), boxes.videoName)) return;
     Job job = SegmentJob(request.command, boxes);
     job.outputs.mp4Duration = mp4Duration;
+    job.outputs.previews = previews;
+    job.outputs.playerBase = CdnBase(ReadSetting(kCdnBaseKey)).value_or(Text(kDefaultCdnBase));
     if (!rungs.empty()) {
         std::optional<Text> unmade = MakeRungFolders(boxes.folder, rungs);
         if (unmade) {
@@ -180,37 +187,45 @@ void LaunchSegments(MainWindow& window, const SegmentRequest& request, std::opti
     window.StartJob(std::move(job));
 }
 
-// 多码率输出 with the rungs for `source`: the command that makes them all in one run. Without a picture (sound
-// alone) the TS is cut as it is.
-void LaunchLadderOf(MainWindow& window, SegmentRequest request, std::optional<long long> mp4Duration,
-                    const std::optional<LadderSource>& source) {
-    if (!source) {
-        LaunchSegments(window, request, mp4Duration);
+// The cut of the TS whose picture is `source` (none: sound alone, or not known), lasting `seconds`: with 多码率输出
+// the rungs for it, all in one run; and the poster and previews from the same run. Without a picture the TS is cut
+// as it is.
+void LaunchCut(MainWindow& window, SegmentRequest request, std::optional<long long> mp4Duration,
+               std::optional<long long> hundredths, const std::optional<LadderSource>& source) {
+    std::optional<PreviewPlan> previews = source ? PlanPreviews(source->width, source->height, hundredths) : std::nullopt;
+    const SegmentBoxes& b = request.boxes;
+    if (!source || !request.ladder) {
+        auto command = Checked(window, ComposeSegmentCommand(request.tsPath, b.folder, b.playlist, b.interval,
+                                                             b.videoName, previews));
+        if (!command) return;
+        request.command = std::move(*command);
+        LaunchSegments(window, request, mp4Duration, previews);
         return;
     }
     std::vector<Rung> rungs = ChooseLadder(source->width, source->height, source->kbps);
-    const SegmentBoxes& b = request.boxes;
     auto command = Checked(window, ComposeLadderSegmentCommand(request.tsPath, b.folder, b.playlist, b.interval,
-                                                               b.videoName, rungs));
+                                                               b.videoName, rungs, previews));
     if (!command) return;
     request.command = std::move(*command);
-    LaunchSegments(window, request, mp4Duration, RungFilesOf(rungs, source->fps), DescribeLadder(rungs, source->kbps));
+    LaunchSegments(window, request, mp4Duration, previews, RungFilesOf(rungs, source->fps),
+                   DescribeLadder(rungs, source->kbps));
 }
 
-// 多码率输出: the MP4 the TS was made of (read for its duration) decides the rungs, or, when it cannot, the TS itself.
-void LaunchLadder(MainWindow& window, SegmentRequest request, const std::optional<MediaInfo>& mp4) {
+// The MP4 the TS was made of (read for its duration) tells the picture the rungs and previews are made for, or, when
+// it cannot, the TS itself.
+void LaunchWithSource(MainWindow& window, SegmentRequest request, const std::optional<MediaInfo>& mp4) {
     std::optional<long long> duration = mp4 ? mp4->duration : std::nullopt;
     unsigned long long tsBytes = 0;
     if (mp4 && FileBytes(request.tsPath, tsBytes)) {
         if (auto source = LadderSourceOfMp4(*mp4, tsBytes)) {
-            LaunchLadderOf(window, request, duration, source);
+            LaunchCut(window, request, duration, duration, source);
             return;
         }
     }
     window.StartCapture(ProbeRequest(request.tsPath, request.boxes.ffmpegFolder), "运行框（正在读取视频信息）",
                         [request, duration](MainWindow& w, const CaptureResult& result) {
                             MediaInfo ts = result.started && !result.timedOut ? ParseProbe(result.output) : MediaInfo{};
-                            LaunchLadderOf(w, request, duration, LadderSourceOfTs(ts));
+                            LaunchCut(w, request, duration, duration ? duration : ts.duration, LadderSourceOfTs(ts));
                         });
 }
 
@@ -249,21 +264,14 @@ void OnSegmentClicked(MainWindow& window) {
     // The segments must cover the MP4 the TS was made of, not only the TS: a TS cut short by a Torvane that
     // ended in the middle, another program or a copy is whole to ffmpeg. Without the MP4, the TS's duration counts.
     if (!EntryExists(boxes.mp4)) {
-        if (request.ladder)
-            LaunchLadder(window, request, std::nullopt);
-        else
-            LaunchSegments(window, request, std::nullopt);
+        LaunchWithSource(window, request, std::nullopt);
         return;
     }
     window.StartCapture(ProbeRequest(boxes.mp4, boxes.ffmpegFolder), "运行框（正在读取视频信息）",
                         [request](MainWindow& w, const CaptureResult& result) {
                             std::optional<MediaInfo> mp4;
                             if (result.started && !result.timedOut) mp4 = ParseProbe(result.output);
-                            std::optional<long long> duration = mp4 ? mp4->duration : std::nullopt;
-                            if (request.ladder)
-                                LaunchLadder(w, request, mp4);
-                            else
-                                LaunchSegments(w, request, duration);
+                            LaunchWithSource(w, request, mp4);
                         });
 }
 

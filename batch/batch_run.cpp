@@ -10,6 +10,9 @@
 #include "common/ui.h"
 #include "jobs/ffmpeg_advice.h"
 #include "jobs/job_commands.h"
+#include "jobs/previews.h"
+#include "jobs/publish.h"
+#include "link/cdn_link.h"
 #include "jobs/run_status.h"
 #include "jobs/segment_job.h"
 #include "jobs/segment_report.h"
@@ -410,10 +413,14 @@ void BatchRun::RunNext() {
             }
         }
         std::vector<Rung> rungs = boxes.ladder ? PlanLadder(look->media, plan) : std::vector<Rung>{};
+        auto picture = PictureAsMade(look->media, plan);
+        std::optional<PreviewPlan> previews =
+            picture ? PlanPreviews(picture->width, picture->height, look->media.duration) : std::nullopt;
         auto command = rungs.empty() ? ComposeOnePassCommand(row.mp4, row.outputFolder, settings.playlist,
-                                                             settings.interval, row.videoName, plan)
+                                                             settings.interval, row.videoName, plan, previews)
                                      : ComposeLadderOnePassCommand(row.mp4, row.outputFolder, settings.playlist,
-                                                                   settings.interval, row.videoName, plan, rungs);
+                                                                   settings.interval, row.videoName, plan, rungs,
+                                                                   previews);
         if (auto notice = CommandNotice(HoldsFfmpeg(boxes.ffmpegFolder), command, CmdVariableDefined)) {
             Fail(row, OwnUtf8(*notice));
             continue;
@@ -437,6 +444,8 @@ void BatchRun::RunNext() {
         // ffmpeg runs as itself, not through an interpreter: one process less to start for every video.
         if (auto step = FfmpegStep(boxes.ffmpegFolder, *command)) job.steps = {*step};
         job.outputs.mp4Duration = row.duration;
+        job.outputs.previews = previews;
+        job.outputs.playerBase = CdnBase(host_.Setting(kCdnBaseKey)).value_or(Text(kDefaultCdnBase));
         job.logKind = "batch";
         job.noticeToCaller = true;
         job.preface = DescribeInput(look->media, plan);

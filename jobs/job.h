@@ -9,6 +9,7 @@
 
 #include "common/text.h"
 #include "console/run_steps.h"
+#include "jobs/previews.h"
 
 namespace torvane {
 
@@ -35,6 +36,10 @@ struct JobOutputs {
     // 多码率输出: the rungs, lowest first, the top rung last; playlistPath is then the master playlist, written by
     // Torvane once every rung is whole. Empty: the segments are beside the playlist.
     std::vector<RungFiles> rungs;
+    // The poster and seek previews the command makes beside the playlist; none: it makes none (no picture).
+    std::optional<PreviewPlan> previews;
+    // Where the page beside the playlist loads its player from: the CDN (its base) that serves npm packages.
+    Text playerBase;
 };
 
 struct Job {

@@ -1,5 +1,6 @@
 #include "jobs/job_commands.h"
 
+#include "jobs/previews.h"
 #include "jobs/tone_lut.h"
 
 namespace torvane {
@@ -110,21 +111,25 @@ std::optional<Text> SegmentOutputs(std::string_view outputFolder, std::string_vi
 }
 
 // The filter graph of the lower rungs: the picture (after `chain`, when the top rung is converted, which then takes
-// the first copy as [top]) split and scaled to each rung's size as [r0], [r1] ...
-Text LadderGraph(std::string_view input, const TextList& chain, bool topFromGraph, const std::vector<Rung>& lower) {
-    size_t copies = lower.size() + (topFromGraph ? 1 : 0);
+// the first copy as [top]) split and scaled to each rung's size as [r0], [r1] ...; with `previews`, one more copy
+// makes the poster and the seek previews.
+Text LadderGraph(std::string_view input, const TextList& chain, bool topFromGraph, const std::vector<Rung>& lower,
+                 const std::optional<PreviewPlan>& previews = std::nullopt) {
+    size_t copies = lower.size() + (topFromGraph ? 1 : 0) + (previews ? 1 : 0);
     Text graph = Join({"[", input, "]", JoinWith(chain, ",")});
     TextList scaled;
-    if (copies == 1 && !topFromGraph) {
+    if (copies == 1 && !lower.empty()) {
         graph += Join({chain.empty() ? "" : ",", "scale=", std::to_string(lower[0].width), ":",
                        std::to_string(lower[0].height), "[r0]"});
         return graph;
     }
-    graph += Join({chain.empty() ? "" : ",", "split=", std::to_string(copies), topFromGraph ? "[top]" : ""});
+    graph += Join({chain.empty() ? "" : ",", "split=", std::to_string(copies), topFromGraph ? "[top]" : "",
+                   previews ? "[pv]" : ""});
     for (size_t i = 0; i < lower.size(); ++i) graph += "[s" + std::to_string(i) + "]";
     for (size_t i = 0; i < lower.size(); ++i)
         graph += Join({";[s", std::to_string(i), "]scale=", std::to_string(lower[i].width), ":",
                        std::to_string(lower[i].height), "[r", std::to_string(i), "]"});
+    if (previews) graph += ";" + PreviewGraph("pv", *previews);
     return graph;
 }
 
@@ -143,6 +148,8 @@ constexpr std::string_view kSourceKeyframes = " -g 100000 -force_key_frames sour
 // (what ffmpeg does for MPEG-TS), a frame is doubled or dropped wherever the times waver, as a phone's do, and a
 // rung's keyframe lands a frame away from the copied one's.
 constexpr std::string_view kSameFrames = " -vsync passthrough";
+// When nothing else decodes the picture, the previews need only its keyframes: a tenth of the work or less.
+constexpr std::string_view kKeyframesOnly = " -skip_frame nokey";
 
 // The lower rungs' outputs, each from its scaled picture and `audioMap`, into its own folder.
 std::optional<Text> LowerRungOutputs(const std::vector<Rung>& lower, std::string_view audioMap,
@@ -175,11 +182,23 @@ std::optional<Text> ComposeTsCommand(std::string_view mp4Path, std::string_view 
 
 std::optional<Text> ComposeOnePassCommand(std::string_view mp4Path, std::string_view outputFolder,
                                           std::string_view playlistName, std::string_view segmentLength,
-                                          std::string_view videoName, const TsPlan& plan) {
+                                          std::string_view videoName, const TsPlan& plan,
+                                          const std::optional<PreviewPlan>& previews) {
     auto input = CommandArgument({{mp4Path, true}});
     auto outputs = SegmentOutputs(outputFolder, playlistName, segmentLength, videoName);
     if (!input || !outputs) return std::nullopt;
-    return Join({"ffmpeg -i ", *input, StreamArguments(plan), *outputs});
+    if (!previews || plan.video == StreamAction::Absent)
+        return Join({"ffmpeg -i ", *input, StreamArguments(plan), *outputs});
+    auto pictures = PreviewOutputs(outputFolder);
+    if (!pictures) return std::nullopt;
+    Text video = "0:" + std::to_string(plan.videoIndex);
+    if (plan.video == StreamAction::Copy)
+        return Join({"ffmpeg", kKeyframesOnly, " -i ", *input, " -filter_complex \"", PreviewGraph(video, *previews),
+                     "\"", StreamArguments(plan), *outputs, *pictures});
+    // A converted picture is decoded whole anyway: the previews take a copy of it as the encoder gets it.
+    Text audio = plan.audio == StreamAction::Absent ? Text() : " -map 0:" + std::to_string(plan.audioIndex);
+    return Join({"ffmpeg -i ", *input, " -filter_complex \"", LadderGraph(video, VideoFilters(plan), true, {}, previews),
+                 "\" -map [top]", audio, VideoEncoder(plan, false), AudioArguments(plan), *outputs, *pictures});
 }
 
 std::optional<RunStep> FfmpegStep(const Text& ffmpegFolder, const Text& command) {
@@ -195,49 +214,66 @@ std::optional<RunStep> FfmpegStep(const Text& ffmpegFolder, const Text& command)
 
 std::optional<Text> ComposeSegmentCommand(std::string_view tsPath, std::string_view outputFolder,
                                           std::string_view playlistName, std::string_view segmentLength,
-                                          std::string_view videoName) {
+                                          std::string_view videoName, const std::optional<PreviewPlan>& previews) {
     auto input = CommandArgument({{tsPath, true}});
     auto outputs = SegmentOutputs(outputFolder, playlistName, segmentLength, videoName);
     if (!input || !outputs) return std::nullopt;
-    return Join({"ffmpeg -i ", *input, " -c copy -map 0", *outputs});
+    if (!previews) return Join({"ffmpeg -i ", *input, " -c copy -map 0", *outputs});
+    auto pictures = PreviewOutputs(outputFolder);
+    if (!pictures) return std::nullopt;
+    return Join({"ffmpeg", kKeyframesOnly, " -i ", *input, " -filter_complex \"", PreviewGraph("0:v:0", *previews),
+                 "\" -c copy -map 0", *outputs, *pictures});
 }
 
 std::optional<Text> ComposeLadderSegmentCommand(std::string_view tsPath, std::string_view outputFolder,
                                                 std::string_view playlistName, std::string_view segmentLength,
-                                                std::string_view videoName, const std::vector<Rung>& rungs) {
+                                                std::string_view videoName, const std::vector<Rung>& rungs,
+                                                const std::optional<PreviewPlan>& previews) {
     if (rungs.empty()) return std::nullopt;
     auto input = CommandArgument({{tsPath, true}});
     auto top = SegmentOutputs(outputFolder, playlistName, segmentLength, videoName, rungs.back().name);
-    if (!input || !top) return std::nullopt;
+    std::optional<Text> pictures = previews ? PreviewOutputs(outputFolder) : Text();
+    if (!input || !top || !pictures) return std::nullopt;
     std::vector<Rung> lower(rungs.begin(), rungs.end() - 1);
-    Text command = Join({"ffmpeg", lower.empty() ? "" : kSameFrames, " -i ", *input});
-    if (!lower.empty()) command += Join({" -filter_complex \"", LadderGraph("0:v:0", {}, false, lower), "\""});
+    Text command = Join({"ffmpeg", lower.empty() ? (previews ? kKeyframesOnly : "") : kSameFrames, " -i ", *input});
+    if (!lower.empty() || previews)
+        command += Join({" -filter_complex \"",
+                         lower.empty() ? PreviewGraph("0:v:0", *previews) : LadderGraph("0:v:0", {}, false, lower, previews),
+                         "\""});
     command += Join({" -map 0:v:0 -map 0:a:0? -c copy", *top});
-    if (lower.empty()) return command;
+    if (lower.empty()) return command + *pictures;
     auto rest = LowerRungOutputs(lower, " -map 0:a:0?", kSourceKeyframes, outputFolder, playlistName, segmentLength,
                                  videoName);
     if (!rest) return std::nullopt;
-    return command + *rest;
+    return command + *rest + *pictures;
 }
 
 std::optional<Text> ComposeLadderOnePassCommand(std::string_view mp4Path, std::string_view outputFolder,
                                                 std::string_view playlistName, std::string_view segmentLength,
                                                 std::string_view videoName, const TsPlan& plan,
-                                                const std::vector<Rung>& rungs) {
+                                                const std::vector<Rung>& rungs,
+                                                const std::optional<PreviewPlan>& previews) {
     if (rungs.empty() || plan.video == StreamAction::Absent) return std::nullopt;
     auto input = CommandArgument({{mp4Path, true}});
     auto top = SegmentOutputs(outputFolder, playlistName, segmentLength, videoName, rungs.back().name);
-    if (!input || !top) return std::nullopt;
+    std::optional<Text> pictures = previews ? PreviewOutputs(outputFolder) : Text();
+    if (!input || !top || !pictures) return std::nullopt;
     std::vector<Rung> lower(rungs.begin(), rungs.end() - 1);
     bool converts = plan.video == StreamAction::Convert;
     Text video = "0:" + std::to_string(plan.videoIndex);
     Text audioMap = plan.audio == StreamAction::Absent ? Text() : " -map 0:" + std::to_string(plan.audioIndex);
-    Text command = Join({"ffmpeg", lower.empty() || converts ? "" : kSameFrames, " -i ", *input});
+    // A copied picture with no rung below it is decoded only for the previews, and only its keyframes.
+    bool keyframesOnly = previews && lower.empty() && !converts;
+    Text command = Join({"ffmpeg", keyframesOnly ? kKeyframesOnly : lower.empty() || converts ? "" : kSameFrames,
+                         " -i ", *input});
     TextList chain = converts ? VideoFilters(plan) : TextList{};
-    // A converted top rung with no rung below it keeps its filters on its own output, as without the ladder.
-    if (!lower.empty()) {
-        command += Join({" -filter_complex \"", LadderGraph(video, chain, converts, lower), "\""});
+    // A converted top rung with no rung below it keeps its filters on its own output, as without the ladder, unless
+    // the previews take a copy of its picture.
+    if (!lower.empty() || (converts && previews)) {
+        command += Join({" -filter_complex \"", LadderGraph(video, chain, converts, lower, previews), "\""});
         command += Join({" -map ", converts ? Text("[top]") : video, audioMap});
+    } else if (keyframesOnly) {
+        command += Join({" -filter_complex \"", PreviewGraph(video, *previews), "\" -map ", video, audioMap});
     } else {
         command += Join({" -map ", video, audioMap});
         if (!chain.empty()) command += Join({" -vf \"", JoinWith(chain, ","), "\""});
@@ -246,13 +282,13 @@ std::optional<Text> ComposeLadderOnePassCommand(std::string_view mp4Path, std::s
     command += AudioArguments(plan);
     if (!converts) command += " -bsf:v h264_mp4toannexb";
     command += *top;
-    if (lower.empty()) return command;
+    if (lower.empty()) return command + *pictures;
     // A converted top rung has a keyframe every plan.keyframeSeconds, and so do the rungs below it; a copied one
     // has them where the phone put them, and the rungs below follow the decoded picture's own.
     Text keyframes = converts ? KeyframeArguments(plan) : Text(kSourceKeyframes);
     auto rest = LowerRungOutputs(lower, audioMap, keyframes, outputFolder, playlistName, segmentLength, videoName);
     if (!rest) return std::nullopt;
-    return command + *rest;
+    return command + *rest + *pictures;
 }
 
 bool ExpandsVariable(std::string_view line, const std::function<bool(std::string_view)>& defined) {

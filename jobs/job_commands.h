@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "console/run_steps.h"
 #include "jobs/ladder.h"
+#include "jobs/previews.h"
 #include "jobs/ts_plan.h"
 
 namespace torvane {
@@ -38,7 +39,8 @@ std::optional<Text> ComposeTsCommand(std::string_view mp4Path, std::string_view 
 // empty when refused.
 std::optional<Text> ComposeOnePassCommand(std::string_view mp4Path, std::string_view outputFolder,
                                           std::string_view playlistName, std::string_view segmentLength,
-                                          std::string_view videoName, const TsPlan& plan);
+                                          std::string_view videoName, const TsPlan& plan,
+                                          const std::optional<PreviewPlan>& previews = std::nullopt);
 
 // A command of ours ("ffmpeg " and its arguments) as a step that starts <ffmpeg folder>\ffmpeg.exe itself,
 // without an interpreter: its arguments are already the command line ffmpeg's C library reads as cmd.exe would
@@ -49,9 +51,14 @@ std::optional<RunStep> FfmpegStep(const Text& ffmpegFolder, const Text& command)
 
 // "ffmpeg -i <ts> -c copy -map 0 -f segment -segment_list <folder>\<playlist>.m3u8 -segment_time <length>
 // <folder>\<video>%03d.ts"; empty when refused.
+//
+// With `previews`, each command also makes the poster and the seek previews (PreviewGraph, PreviewOutputs) in the
+// same run: from a copy of the picture the lower rungs or the conversion decode anyway, else from the keyframes
+// alone ("-skip_frame nokey" before the input, which a copied stream does not notice).
 std::optional<Text> ComposeSegmentCommand(std::string_view tsPath, std::string_view outputFolder,
                                           std::string_view playlistName, std::string_view segmentLength,
-                                          std::string_view videoName);
+                                          std::string_view videoName,
+                                          const std::optional<PreviewPlan>& previews = std::nullopt);
 
 // "2.切片" with 多码率输出: the TS's streams copied as the top rung (rungs.back()) and, from the same decoded picture,
 // each lower rung scaled, encoded with H.264 and AAC at its rates and a keyframe exactly where the TS has one, each
@@ -60,7 +67,8 @@ std::optional<Text> ComposeSegmentCommand(std::string_view tsPath, std::string_v
 // when refused or without rungs.
 std::optional<Text> ComposeLadderSegmentCommand(std::string_view tsPath, std::string_view outputFolder,
                                                 std::string_view playlistName, std::string_view segmentLength,
-                                                std::string_view videoName, const std::vector<Rung>& rungs);
+                                                std::string_view videoName, const std::vector<Rung>& rungs,
+                                                const std::optional<PreviewPlan>& previews = std::nullopt);
 
 // A video of the batch in one pass with 多码率输出: the top rung as the plan makes it (copied, or converted and
 // tone-mapped once, its picture then split for the lower rungs), the lower rungs as above, with the converted top
@@ -68,7 +76,8 @@ std::optional<Text> ComposeLadderSegmentCommand(std::string_view tsPath, std::st
 std::optional<Text> ComposeLadderOnePassCommand(std::string_view mp4Path, std::string_view outputFolder,
                                                 std::string_view playlistName, std::string_view segmentLength,
                                                 std::string_view videoName, const TsPlan& plan,
-                                                const std::vector<Rung>& rungs);
+                                                const std::vector<Rung>& rungs,
+                                                const std::optional<PreviewPlan>& previews = std::nullopt);
 
 // Whether cmd.exe, reading `line` as typed, would replace some part of it: a %NAME% whose NAME (up to a ':' of
 // the substring and replace forms) is a defined variable. cmd does this even inside quotes, so quoting cannot

@@ -5,13 +5,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "common/ui.h"
 #include "jobs/ffmpeg_advice.h"
 #include "jobs/job_commands.h"
 #include "jobs/ladder.h"
 #include "jobs/selection.h"
+#include "jobs/previews.h"
 #include "jobs/publish.h"
+#include "link/cdn_link.h"
+#include "link/player_page.h"
 #include "jobs/segment_report.h"
 #include "jobs/ts_path.h"
 
@@ -250,6 +254,58 @@ void JudgeSegments(const JobOutputs& outputs, const RunTimes& times, JobVerdict&
     if (!verdict.notice) verdict.notice = SparseKeyframeNotice(sizes, interval);
 }
 
+// The sheets of an earlier cut: thumbs001.jpg ...
+void ForEachSheet(const Text& folder, const std::function<void(const Text&)>& each) {
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(WidePath(Join({folder, "\\", kSheetPrefix, "*.jpg"})).c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        Text name = Utf8(found.cFileName);
+        std::string_view digits = std::string_view(name).substr(std::string_view(kSheetPrefix).size());
+        if (digits.size() == 7 && IsDigit(digits[0]) && IsDigit(digits[1]) && IsDigit(digits[2])) each(name);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+}
+
+void RemovePreviewFiles(const Text& folder) {
+    for (const char* name : {kPosterFile, kThumbsVttFile, kTileListFile}) Delete(Join({folder, "\\", name}));
+    ForEachSheet(folder, [&](const Text& name) { Delete(Join({folder, "\\", name})); });
+}
+
+// What a viewer gets beside a whole cut: thumbs.vtt from the tiles ffmpeg made, and the page. The cut stands
+// whatever becomes of them; a line says what is missing. A page of the user's own (without the player's marks) is
+// never written over.
+void WriteViewerFiles(const JobOutputs& outputs, JobVerdict& verdict) {
+    Text playlistFile = PlaylistFileOf(outputs);
+    Text topPlaylist = outputs.rungs.empty() ? outputs.playlistPath
+                                             : Join({RungFolder(outputs, outputs.rungs.back()), "\\", playlistFile});
+    long long hundredths = PlaylistHundredths(ReadPlaylist(ReadSmallFile(topPlaylist)));
+    bool thumbs = false, poster = false;
+    if (outputs.previews) {
+        Text listPath = Join({outputs.folder, "\\", kTileListFile});
+        int tiles = CountTiles(ReadSmallFile(listPath));
+        Delete(listPath);
+        Text vtt = ThumbsVtt(*outputs.previews, tiles, hundredths);
+        thumbs = !vtt.empty() && WriteWholeFile(Join({outputs.folder, "\\", kThumbsVttFile}), vtt);
+        unsigned long long size = 0;
+        poster = FileSize(Join({outputs.folder, "\\", kPosterFile}), size) && size > 0;
+        if (!thumbs || !poster)
+            verdict.notes.push_back(ToUtf16(OwnUtf8(!thumbs && !poster ? "未能生成封面和预览图" : !poster ? "未能生成封面"
+                                                                                                     : "未能生成预览图"),
+                                            CP_UTF8));
+    }
+    Text pagePath = Join({outputs.folder, "\\", kPageFile});
+    Text old = ReadSmallFile(pagePath);
+    if (!old.empty() && !WithPlayer(old, {})) {
+        verdict.notes.push_back(ToUtf16(OwnUtf8("保存目录中已有 index.html（不是 Torvane 写的），未覆盖，未生成播放页"), CP_UTF8));
+        return;
+    }
+    VideoPage page{outputs.videoName, playlistFile, poster, thumbs};
+    Text base = outputs.playerBase.empty() ? Text(kDefaultCdnBase) : outputs.playerBase;
+    if (!WriteWholeFile(pagePath, VideoPageHtml(page, {base, true})))
+        verdict.notes.push_back(ToUtf16(Join({OwnUtf8("无法写入播放页 "), pagePath}), CP_UTF8));
+}
+
 }  // namespace
 
 bool IsLadderPlaylist(const Text& folder, const Text& playlistFile) {
@@ -307,6 +363,7 @@ JobVerdict JudgeJob(const Job& job, const RunOutcome& outcome, const RunTimes& t
     } else if (outputs.kind == JobOutputs::Kind::Segments) {
         JudgeSegments(outputs, times, verdict);
     }
+    if (outputs.kind == JobOutputs::Kind::Segments && verdict.phase == RunPhase::Done) WriteViewerFiles(outputs, verdict);
     bool ffmpegJob = outputs.kind == JobOutputs::Kind::Ts || outputs.kind == JobOutputs::Kind::Segments;
     // A failure the checks have named already (a file cut short, a segment missing) needs no second line unless the
     // system underneath caused it: a full disk shows first as a rung's playlist missing, and the user must hear the
@@ -343,6 +400,7 @@ void RemovePartialOutputs(const JobOutputs& outputs) {
         });
     };
     removeSegments(outputs.folder);
+    if (outputs.previews) RemovePreviewFiles(outputs.folder);
     Text playlistFile = PlaylistFileOf(outputs);
     for (const RungFiles& rung : outputs.rungs) {
         Text folder = RungFolder(outputs, rung);
@@ -369,6 +427,8 @@ std::optional<Text> MakeRungFolders(const Text& folder, const std::vector<RungFi
 
 void RemoveStaleOutputs(const JobOutputs& outputs) {
     if (outputs.kind == JobOutputs::Kind::Ts) Delete(TsPartPath(outputs.tsPath));
+    // ffmpeg would stop to ask before writing over an earlier cut's pictures; they are the cut's own, made again.
+    if (outputs.kind == JobOutputs::Kind::Segments && outputs.previews) RemovePreviewFiles(outputs.folder);
 }
 
 bool CmdVariableDefined(std::string_view name) {

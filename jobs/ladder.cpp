@@ -134,15 +134,21 @@ int PlannedTopKbps(const MediaInfo& media, const TsPlan& plan) {
     return media.kbps > 0 ? std::min(media.kbps, cap) : 0;
 }
 
-std::vector<Rung> PlanLadder(const MediaInfo& media, const TsPlan& plan) {
-    if (!media.video || plan.video == StreamAction::Absent) return {};
+std::optional<PictureSize> PictureAsMade(const MediaInfo& media, const TsPlan& plan) {
+    if (!media.video || plan.video == StreamAction::Absent) return std::nullopt;
     int width = media.video->width, height = media.video->height;
     if (media.video->rotation == 90 || media.video->rotation == 270) std::swap(width, height);
     if (plan.video == StreamAction::Convert && plan.oddSize) {
         width -= width % 2;
         height -= height % 2;
     }
-    return ChooseLadder(width, height, PlannedTopKbps(media, plan));
+    return PictureSize{width, height};
+}
+
+std::vector<Rung> PlanLadder(const MediaInfo& media, const TsPlan& plan) {
+    auto picture = PictureAsMade(media, plan);
+    if (!picture) return {};
+    return ChooseLadder(picture->width, picture->height, PlannedTopKbps(media, plan));
 }
 
 uint64_t LadderBytes(uint64_t topBytes, std::optional<long long> hundredths) {

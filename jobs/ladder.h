@@ -63,6 +63,13 @@ std::optional<LadderSource> LadderSourceOfTs(const MediaInfo& ts);
 // it is copied; when converted, at most the cap the plan puts on it. 0 when unknown.
 int PlannedTopKbps(const MediaInfo& media, const TsPlan& plan);
 
+// The picture an MP4 made into segments in one pass by `plan` shows: turned, and cut to even sizes when converted.
+// None without a picture.
+struct PictureSize {
+    int width = 0, height = 0;
+};
+std::optional<PictureSize> PictureAsMade(const MediaInfo& media, const TsPlan& plan);
+
 // The rungs for an MP4 made into segments in one pass by `plan`: its picture as shown (turned, and cut to even
 // sizes when converted) at PlannedTopKbps. Empty without a picture.
 std::vector<Rung> PlanLadder(const MediaInfo& media, const TsPlan& plan);
