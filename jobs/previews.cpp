@@ -11,8 +11,7 @@ namespace {
 
 // An even size for `length` of a side at `scale`, at least 2.
 int EvenScaled(long long length, long long numerator, long long denominator) {
-    long long value = (length * numerator * 2 + denominator) / (2 * denominator);  // rounded
-    value -= value % 2;
+    long long value = (length * numerator + denominator) / (2 * denominator) * 2;  // to the nearest even
     return static_cast<int>(std::clamp<long long>(value, 2, 16384));
 }
 

@@ -158,9 +158,9 @@ Text SeriesPlayerPage(std::string_view title, const std::vector<SeriesVideo>& vi
     Text items;
     for (size_t i = 0; i < videos.size(); ++i) {
         const SeriesVideo& v = videos[i];
-        std::string_view folder = FolderOf(v.playlist.substr(0, v.playlist.find_first_of("?#")));
+        Text folder(FolderOf(std::string_view(v.playlist).substr(0, v.playlist.find_first_of("?#"))));
         Text poster = v.poster ? Join({folder, kPosterFile}) : Text();
-        items += Join({"  <li><a href=\"#", std::to_string(i + 1), "\" data-src=\"", HtmlEscape(v.playlist), "\"",
+        items += Join({"  <li><a href=\"#", std::to_string(i), "\" data-src=\"", HtmlEscape(v.playlist), "\"",
                        v.poster ? Join({" data-poster=\"", HtmlEscape(poster), "\""}) : Text(),
                        v.thumbs ? Join({" data-thumbs=\"", HtmlEscape(Join({folder, kThumbsVttFile})), "\""}) : Text(),
                        ">", v.poster ? Join({"<img src=\"", HtmlEscape(poster), "\" alt=\"\" loading=\"lazy\">"})
@@ -201,7 +201,7 @@ Text SeriesPlayerPage(std::string_view title, const std::vector<SeriesVideo>& vi
                  "    });\n",
                  "    art = torvanePlay(box);\n",
                  "  }\n",
-                 "  function fromAddress() { choose((parseInt(location.hash.slice(1), 10) || 1) - 1); }\n",
+                 "  function fromAddress() { choose(parseInt(location.hash.slice(1), 10) || 0); }\n",
                  "  window.addEventListener('hashchange', fromAddress);\n",
                  "  fromAddress();\n",
                  "})();\n</script>\n</body>\n</html>\n"});
