@@ -10,6 +10,8 @@
 #include "common/ui.h"
 #include "link/cdn_link.h"
 #include "link/link_check.h"
+#include "link/player_code.h"
+#include "link/player_page.h"
 #include "link/link_layout.h"
 
 namespace torvane {
@@ -197,6 +199,13 @@ void LinkWindow::CopyPlayer() {
     Text base;
     auto link = Link(base);
     if (!link) return;
+    auto kind = AskPlayerCode(hwnd_, Part(LinkPart::按钮3));
+    if (!kind) return;
+    if (*kind == PlayerCode::Iframe) {
+        CopyToClipboard(IframeCode(PageUrl(*link), u8"视频"));
+        SetStatus("嵌入代码已复制");
+        return;
+    }
     CopyToClipboard(PlayerFragment(base, *link));
     SetStatus("播放代码已复制");
 }

@@ -23,7 +23,8 @@ Text PlayerTags(const PlayerSource& player) {
 // The player, shared by both pages. What a page names (its playlist, poster and previews) reaches it only through
 // the box's data- attributes, never as script text. Rungs are named by their height ("720P"), by their rate when
 // they have none, and by both when two share a height: the quality plugin keeps only one of equal names.
-constexpr std::string_view kPlayerScript = R"JS(function torvaneLevelName(level, levels) {
+constexpr std::string_view kPlayerScript = u8R"JS(function torvaneLevelName(level, levels) {
+  if (!level.height && !level.bitrate) return '原画';
   var name = level.height ? level.height + 'P' : Math.round(level.bitrate / 1000) + 'kbps';
   for (var i = 0; i < levels.length; i++)
     if (levels[i] !== level && level.height && levels[i].height === level.height)

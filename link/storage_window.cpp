@@ -12,6 +12,8 @@
 #include "jobs/selection.h"
 #include "link/cdn_link.h"
 #include "link/link_check.h"
+#include "link/player_code.h"
+#include "link/player_page.h"
 #include "link/storage_layout.h"
 
 namespace torvane {
@@ -373,6 +375,13 @@ void StorageWindow::CheckLink() {
 void StorageWindow::CopyPlayer() {
     Text link = ReadName(Part(StoragePart::编辑框3));
     if (link.empty()) return;
+    auto kind = AskPlayerCode(hwnd_, Part(StoragePart::按钮5));
+    if (!kind) return;
+    if (*kind == PlayerCode::Iframe) {
+        CopyToClipboard(IframeCode(PageUrl(link), u8"视频"));
+        SetStatus("嵌入代码已复制");
+        return;
+    }
     CopyToClipboard(PlayerFragment(kDefaultCdnBase, link));
     SetStatus("播放代码已复制");
 }

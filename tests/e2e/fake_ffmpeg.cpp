@@ -16,7 +16,8 @@
 //                             the last by CR LF, every <ms>; report i says time= i * <step> seconds
 //   copy-last <file>          copy a file beside it to the path of the last argument (the output)
 //   copy-after <arg> <file>   copy a file beside it to the path that follows the argument <arg>
-//   segments <n> <file>       copy a file beside it to the last argument with %03d as 000, 001 ... (n files)
+//   segments <n> <file>       copy a file beside it to the segments' name (the argument two after -segment_time, else
+//                             the last) with %03d as 000, 001 ... (n files)
 //   sized-segments <n> <bytes> the same, each a file of that size made without writing it (no disk traffic)
 //   hls <n>                   what a segmentation writes: n segments of 1000 bytes named by the last argument
 //                             (its %03d numbered), and the playlist after -segment_list listing them, 4 s each
@@ -101,6 +102,14 @@ std::string Utf8(const wchar_t* wide) {
     std::string out(n > 0 ? n - 1 : 0, '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide, -1, out.data(), n, nullptr, nullptr);
     return out;
+}
+
+// The segment muxer's output: two after -segment_time (its length between); else the last argument. The pictures
+// for the page come after it.
+std::wstring SegmentPattern(int argc, char** argv, wchar_t** wide) {
+    for (int i = argc - 3; i >= 1; --i)
+        if (std::string(argv[i]) == "-segment_time") return wide ? wide[i + 2] : Wide(argv[i + 2]);
+    return wide ? wide[argc - 1] : Wide(argv[argc - 1]);
 }
 
 int main(int argc, char** argv) {
@@ -189,7 +198,7 @@ int main(int argc, char** argv) {
             int n = 0;
             char file[MAX_PATH] = {};
             std::sscanf(rest.c_str(), "%d %259s", &n, file);
-            std::wstring pattern = wide ? wide[argc - 1] : Wide(argv[argc - 1]);
+            std::wstring pattern = SegmentPattern(argc, argv, wide);
             size_t at = pattern.find(L"%03d");
             for (int i = 0; i < n && at != std::wstring::npos; ++i) {
                 wchar_t number[8];
@@ -221,7 +230,7 @@ int main(int argc, char** argv) {
                               wide ? wide[i + 1] : Wide(argv[i + 1]).c_str(), FALSE);
         } else if (verb == "hls" && wide && argc > 1) {
             int n = std::atoi(rest.c_str());
-            std::wstring pattern = wide[argc - 1], playlist;
+            std::wstring pattern = SegmentPattern(argc, argv, wide), playlist;
             for (int i = 1; i + 1 < argc; ++i)
                 if (std::string(argv[i]) == "-segment_list") playlist = wide[i + 1];
             size_t at = pattern.find(L"%03d"), slash = pattern.find_last_of(L'\\');

@@ -672,6 +672,18 @@ HWND Torvane::OpenLinkWindow() {
     return WaitWindow(torvane::kLinkWindowClass, nullptr, 5000);
 }
 
+bool ChoosePopupItem(int n) {
+    HWND popup = nullptr;
+    if (!WaitFor([&] {
+            popup = FindWindowA("#32768", nullptr);
+            return popup && IsWindowVisible(popup);
+        }, 5000))
+        return false;
+    for (int i = 0; i < n; ++i) PressKey(popup, VK_DOWN);
+    PressKey(popup, VK_RETURN);
+    return true;
+}
+
 void ChooseLastMenuItem(HWND popup) {
     PressKey(popup, VK_UP);
     PressKey(popup, VK_RETURN);

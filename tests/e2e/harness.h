@@ -248,6 +248,10 @@ bool AllLooked(const Torvane& app, size_t rows);
 // menu's items cannot be read from another process; what an item does shows that it was chosen.)
 void ChooseLastMenuItem(HWND popup);
 
+// Chooses item `n` (from 1) of the popup menu that opens (复制播放代码's: 1 the iframe, 2 the script); false when
+// none opens within 5 s.
+bool ChoosePopupItem(int n);
+
 // The file-name box of a file dialog (Open or Save); null when it is not found.
 HWND FileNameBox(HWND dialog);
 

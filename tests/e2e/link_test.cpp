@@ -176,7 +176,16 @@ TEST(LinkWindow, TheCdnHostAndThePlayer) {
 
     // The player: hls.js from the same CDN, and the link.
     SetWindowTextRemote(combo, "http://127.0.0.1:8080/");
+    // The page beside the playlist in a 16:9 iframe, the first choice; the script alone, the second.
     Click(Part(link, LinkPart::按钮3));
+    ASSERT_TRUE(ChoosePopupItem(1));
+    EXPECT_TRUE(WaitFor([&] { return Status(link) == "嵌入代码已复制"; }));
+    std::string iframe = ClipboardText();
+    EXPECT_NE(iframe.find("<iframe src=\"http://127.0.0.1:8080/gh/alice/videos@abc/hls/index.html\""), std::string::npos)
+        << iframe;
+    EXPECT_NE(iframe.find("allowfullscreen"), std::string::npos) << iframe;
+    Click(Part(link, LinkPart::按钮3));
+    ASSERT_TRUE(ChoosePopupItem(2));
     EXPECT_TRUE(WaitFor([&] { return Status(link) == "播放代码已复制"; }));
     std::string html = ClipboardText();
     EXPECT_NE(html.find("<video "), std::string::npos) << html;

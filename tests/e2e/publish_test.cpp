@@ -433,6 +433,7 @@ TEST(PublishJourney, FromAnMp4ToALinkThatPlays) {
         return WindowText(status) == "链接可用：播放列表和 " + std::to_string(segments.size()) + " 个切片均可访问";
     }, 60000)) << WindowText(status);
     Click(GetDlgItem(link, static_cast<int>(LinkPart::按钮3)));
+    ASSERT_TRUE(ChoosePopupItem(2));
     EXPECT_TRUE(WaitFor([&] { return WindowText(status) == "播放代码已复制"; }));
     // For the browser: the link, and the player served as a page of the CDN.
     CreateDirectoryA((Paths().root + "\\cdn\\pages").c_str(), nullptr);

@@ -204,7 +204,14 @@ TEST(Storage, TheSettingsWindowChecksWhatPlayersNeed) {
     // 检查链接 and 复制播放代码 take the last upload's link.
     EXPECT_EQ(PressAndWait(window, StoragePart::按钮4), "链接可用：播放列表和 5 个切片均可访问");
     Click(Part(window, StoragePart::按钮5));
+    ASSERT_TRUE(ChoosePopupItem(2));
     EXPECT_TRUE(WaitFor([&] { return ClipboardText().find(link) != std::string::npos; })) << ClipboardText();
+    // The iframe of the page beside the playlist on the bucket.
+    Click(Part(window, StoragePart::按钮5));
+    ASSERT_TRUE(ChoosePopupItem(1));
+    std::string page = link.substr(0, link.rfind('/') + 1) + "index.html";
+    EXPECT_TRUE(WaitFor([&] { return ClipboardText().find("<iframe src=\"" + page + "\"") != std::string::npos; }))
+        << ClipboardText();
     // A segment stored as the registry of some Windows has it.
     ASSERT_EQ(Rclone({"copyto", folder + "\\clip002.ts", "s3test:media/course/storage-window/clip002.ts",
                       "--header-upload", "Content-Type: application/octet-stream", "--ignore-times"}).exitCode, 0u);
