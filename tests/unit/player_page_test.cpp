@@ -19,7 +19,7 @@ TEST(PlayerPage, VideoPage) {
         EXPECT_NE(html.find(Join({"<script src=\"", script, "\"></script>"})), Text::npos) << script;
     EXPECT_EQ(html.find("Jerry", html.find("<script>")), Text::npos);
     for (const char* must : {"playsinline", "webkit-playsinline", "x5-playsinline", "autoPlayback: true",
-                             "new URL(src, location.href).pathname", "'自动'", "'清晰度'", "lang: 'zh-cn'",
+                             "new URL(src, location.href).pathname", u8"'自动'", u8"'清晰度'", "lang: 'zh-cn'",
                              "application/vnd.apple.mpegurl"})
         EXPECT_NE(html.find(must), Text::npos) << must;
     EXPECT_TRUE(LoadsPlayerFromNpm(html));
