@@ -192,10 +192,7 @@ void LaunchSegments(MainWindow& window, const SegmentRequest& request, std::opti
 // as it is.
 void LaunchCut(MainWindow& window, SegmentRequest request, std::optional<long long> mp4Duration,
                std::optional<long long> hundredths, const std::optional<LadderSource>& source) {
-    // Not yet through the interpreter: Wine's cmd.exe does not take the previews' filter graph (its quotes and
-    // parentheses) as Windows' does, and that is not settled; the batch, which starts ffmpeg itself, makes them.
-    std::optional<PreviewPlan> previews;
-    (void)hundredths;
+    std::optional<PreviewPlan> previews = source ? PlanPreviews(source->width, source->height, hundredths) : std::nullopt;
     const SegmentBoxes& b = request.boxes;
     if (!source || !request.ladder) {
         auto command = Checked(window, ComposeSegmentCommand(request.tsPath, b.folder, b.playlist, b.interval,

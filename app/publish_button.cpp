@@ -99,7 +99,8 @@ void Launch(MainWindow& window, const Publication& p) {
         break;
     case SizeCheck::Fine: break;
     }
-    auto steps = PublishSteps(p.git, p.folder, p.playlistFile, p.videoName, IsLadderPlaylist(p.folder, p.playlistFile));
+    auto steps = PublishSteps(p.git, p.folder, p.playlistFile, p.videoName, IsLadderPlaylist(p.folder, p.playlistFile),
+                              ViewerFilesIn(p.folder));
     if (!steps) {
         ShowInfoBox("路径或名称中不能含有英文双引号");
         return;

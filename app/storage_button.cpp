@@ -10,6 +10,8 @@
 #include "jobs/job_run.h"
 #include "jobs/selection.h"
 #include "link/cdn_link.h"
+#include "link/player_files.h"
+#include "link/player_page.h"
 #include "link/storage.h"
 #include "link/storage_window.h"
 
@@ -26,6 +28,7 @@ struct Upload {
     Text rclone, folder, playlistFile;
     StorageSettings settings;
     Text storageFolder;  // the video's folder as the storage keeps it
+    bool page = false;   // its page goes up too
 };
 
 // The upload ended: its link into the run box and onto the clipboard, or why it failed, in Chinese, below
@@ -34,6 +37,7 @@ void OnUploaded(MainWindow& window, const Upload& u, const RcloneVersion& versio
     if (verdict.phase == RunPhase::Done) {
         Text link = StorageLink(u.settings, u.storageFolder, u.playlistFile);
         window.AddRunNote(u"上传完成：" + ToUtf16(link, CP_UTF8));
+        if (u.page) window.AddRunNote(u"播放页：" + ToUtf16(PageUrl(link), CP_UTF8));
         CopyToClipboard(link);
         WriteSetting(kStorageLinkKey, link);
         return;
@@ -56,7 +60,8 @@ void Launch(MainWindow& window, const Upload& u, const CaptureResult& result) {
                                         : Join({u.rclone, StartErrorReason(result.startError, u.rclone)})));
         return;
     }
-    auto steps = UploadSteps(u.rclone, u.folder, u.folder, RemoteFolder(u.settings, u.storageFolder));
+    ViewerUpload viewer = ViewerUploadFor(u.settings, u.folder, u.storageFolder);
+    auto steps = UploadSteps(u.rclone, u.folder, u.folder, RemoteFolder(u.settings, u.storageFolder), viewer);
     if (!steps) {
         ShowInfoBox("路径或名称中不能含有英文双引号");
         return;
@@ -66,8 +71,10 @@ void Launch(MainWindow& window, const Upload& u, const CaptureResult& result) {
         return;
     }
     RcloneVersion v = *version;
+    Upload up = u;
+    up.page = !viewer.pageFile.empty();
     window.StartJob(UploadJob(std::move(*steps), u.folder),
-                    [u, v](MainWindow& w, const JobVerdict& verdict) { OnUploaded(w, u, v, verdict); });
+                    [u = up, v](MainWindow& w, const JobVerdict& verdict) { OnUploaded(w, u, v, verdict); });
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "jobs/publish.h"
 #include "jobs/selection.h"
 #include "link/cdn_link.h"
+#include "link/player_files.h"
 #include "link/storage.h"
 #include "link/storage_window.h"
 
@@ -111,7 +112,8 @@ void StoragePublisher::Publish(PublishedRows& rows, int id, std::function<void(b
         done(true);
         return;
     }
-    auto steps = UploadSteps(rclone_, row->outputFolder, row->outputFolder, RemoteFolder(settings, *folder));
+    auto steps = UploadSteps(rclone_, row->outputFolder, row->outputFolder, RemoteFolder(settings, *folder),
+                             ViewerUploadFor(settings, row->outputFolder, *folder));
     if (!steps || StepsExpandVariable(*steps)) {
         row->reason = u8"名称不能用于rclone命令，未上传";
         rows.RowChanged(id);

@@ -312,6 +312,15 @@ bool IsLadderPlaylist(const Text& folder, const Text& playlistFile) {
     return IsMasterPlaylist(ReadSmallFile(Join({folder, "\\", playlistFile})));
 }
 
+TextList ViewerFilesIn(const Text& folder) {
+    TextList names;
+    unsigned long long size = 0;
+    for (const char* name : {kPosterFile, kThumbsVttFile, kPageFile})
+        if (FileSize(Join({folder, "\\", name}), size)) names.push_back(name);
+    ForEachSheet(folder, [&](const Text& name) { names.push_back(name); });
+    return names;
+}
+
 TextList OldSegmentOutputs(const Text& folder, const Text& playlistFile, const Text& videoName) {
     TextList names;
     unsigned long long size = 0;

@@ -41,6 +41,9 @@ std::optional<std::vector<uint64_t>> CompleteSegments(const Text& folder, const 
 // Whether the playlist in `folder` is a master playlist, whose rungs are in folders beside it.
 bool IsLadderPlaylist(const Text& folder, const Text& playlistFile);
 
+// The viewer's files a cut left in `folder` (poster.jpg, thumbs.vtt, its sheets, index.html), by name.
+TextList ViewerFilesIn(const Text& folder);
+
 // The names of an earlier segmentation's files in `folder`: the playlist file and every videoName + 3 digits +
 // ".ts" (the extension in any letter case).
 TextList OldSegmentOutputs(const Text& folder, const Text& playlistFile, const Text& videoName);

@@ -100,7 +100,7 @@ Text GlobLiteral(std::string_view name) {
 }
 
 std::optional<std::vector<RunStep>> PublishSteps(const Text& git, const Text& prompt, const Text& playlistFile,
-                                                 const Text& videoName, bool ladder) {
+                                                 const Text& videoName, bool ladder, const TextList& viewerFiles) {
     auto playlist = CommandArgument({{GlobLiteral(playlistFile), true}});
     // With rungs, the segments are in the rungs' folders (a folder is digits and "p"; * stays within a name).
     std::string_view beside = ladder ? ":(glob)[0-9]*p/" : "";
@@ -110,6 +110,11 @@ std::optional<std::vector<RunStep>> PublishSteps(const Text& git, const Text& pr
     auto message = CommandArgument({{u8"发布 ", true}, {videoName, true}});
     if (!playlist || !segments || !rungPlaylists || !message) return std::nullopt;
     Text paths = Join({" -- ", *playlist, ladder ? Join({" ", *rungPlaylists}) : Text(), " ", *segments});
+    for (const Text& name : viewerFiles) {
+        auto file = CommandArgument({{GlobLiteral(name), true}});
+        if (!file) return std::nullopt;
+        paths += " " + *file;
+    }
     // Names as they are, not octal escapes, in what git prints.
     const Text config = "-c core.quotepath=false ";
     auto step = [&](Text arguments) {

@@ -48,9 +48,11 @@ Text GlobLiteral(std::string_view name);
 // The segments are named by a pattern, never one by one. `ladder`: the playlist is a master playlist, and the
 // rungs' playlists and segments in their folders (digits and "p") are staged with it instead of segments beside
 // it. `prompt` is the folder as the box shows it before each step. None when a name cannot be put into a command
-// line.
+// line. `viewerFiles` (the poster, the previews, the page beside the playlist) are staged with them, each by its
+// name: only the ones that are there, as git refuses a name that matches nothing.
 std::optional<std::vector<RunStep>> PublishSteps(const Text& git, const Text& prompt, const Text& playlistFile,
-                                                 const Text& videoName, bool ladder = false);
+                                                 const Text& videoName, bool ladder = false,
+                                                 const TextList& viewerFiles = {});
 
 // How many videos other than the one in `directory` (its place in the work tree, "/" between folders, empty at the
 // top) a repository holds, from what "git ls-files --full-name" lists of its playlists, a line each: the folders

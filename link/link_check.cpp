@@ -11,6 +11,8 @@
 #include "common/messages.h"
 #include "common/ui.h"
 #include "link/cdn_link.h"
+#include "jobs/previews.h"
+#include "link/player_page.h"
 #include "link/playlist_check.h"
 
 namespace torvane {
@@ -396,6 +398,66 @@ void Check(std::shared_ptr<LinkCheck::State> state, Text url, CheckNeeds needs) 
     }
     result.segments = total;
     result.asked = toAsk;
+
+    // What viewers of the page beside the playlist need: the page, and the poster, previews and player it names.
+    // A folder cut before pages were made has none; its playlist still plays.
+    Text pageUrl = PageUrl(url);
+    Response page = Ask(*state, session.get(), pageUrl, L"GET", nullptr, true);
+    if (page.answer == Answer::Cancelled) return;
+    if (page.answer == Answer::Status && (page.status == 404 || page.status == 403)) {
+        result.page = CheckResult::Page::Missing;
+        return finish();
+    }
+    if (page.answer != Answer::Ok) {
+        failed(page, kPageFile, pageUrl);
+        return finish();
+    }
+    auto typed = [&](const Response& r, const Text& name) {
+        Text want = ViewerFileType(name);
+        Text got = MediaType(r.contentType);
+        if (!needs.players || want.empty() || got == want || (want == "text/javascript" && got == "application/javascript"))
+            return true;
+        result.kind = CheckResult::Kind::WrongType;
+        result.name = name;
+        result.type = r.contentType;
+        return false;
+    };
+    if (!typed(page, kPageFile)) return finish();
+    PageFiles files = FilesOfPage(page.body);
+    page.body.clear();
+    std::vector<std::pair<Text, Text>> wanted;  // URL, name
+    if (!files.poster.empty()) wanted.push_back({ResolveUri(pageUrl, files.poster), files.poster});
+    if (!files.thumbs.empty()) {
+        // The player fetches thumbs.vtt itself: as a page on another site does, when the page is embedded there.
+        Text vttUrl = ResolveUri(pageUrl, files.thumbs);
+        Response vtt = Ask(*state, session.get(), vttUrl, L"GET", needs.players ? CrossOriginGet().c_str() : nullptr,
+                           true);
+        if (vtt.answer == Answer::Cancelled) return;
+        if (vtt.answer != Answer::Ok) {
+            failed(vtt, files.thumbs, vttUrl);
+            return finish();
+        }
+        if (needs.players && !AllowsOrigin(vtt)) {
+            result.kind = CheckResult::Kind::NoCors;
+            result.name = files.thumbs;
+            return finish();
+        }
+        if (!typed(vtt, files.thumbs)) return finish();
+        for (const Text& sheet : SheetsOfVtt(vtt.body, kSheetsChecked)) wanted.push_back({ResolveUri(vttUrl, sheet), sheet});
+    }
+    for (const Text& player : files.players)
+        wanted.push_back({ResolveUri(pageUrl, player), player.substr(player.rfind('/') + 1)});
+    for (const auto& [fileUrl, name] : wanted) {
+        Response r = Ask(*state, session.get(), fileUrl, L"HEAD", nullptr, false);
+        if (r.answer == Answer::Refused) r = Ask(*state, session.get(), fileUrl, L"GET", L"Range: bytes=0-0", false);
+        if (r.answer == Answer::Cancelled) return;
+        if (r.answer != Answer::Ok) {
+            failed(r, name, fileUrl);
+            return finish();
+        }
+        if (!typed(r, name)) return finish();
+    }
+    result.page = CheckResult::Page::Checked;
     finish();
 }
 
@@ -413,11 +475,15 @@ void Watch(std::shared_ptr<LinkCheck::State> state) {
 Text CheckStatus(const CheckResult& result) {
     Text name = Recode(result.name, CP_UTF8, CP_ACP);
     switch (result.kind) {
-    case CheckResult::Kind::Usable:
+    case CheckResult::Kind::Usable: {
+        Text page = result.page == CheckResult::Page::Checked   ? "，播放页可用"
+                    : result.page == CheckResult::Page::Missing ? "；没有播放页（index.html），重新切片即可生成"
+                                                                : "";
         if (result.asked < result.segments)
             return Join({"链接可用：播放列表和抽查的 ", std::to_string(result.asked), " 个切片（共 ",
-                         std::to_string(result.segments), " 个，含首尾）均可访问"});
-        return "链接可用：播放列表和 " + std::to_string(result.segments) + " 个切片均可访问";
+                         std::to_string(result.segments), " 个，含首尾）均可访问", page});
+        return Join({"链接可用：播放列表和 ", std::to_string(result.segments), " 个切片均可访问", page});
+    }
     case CheckResult::Kind::NotFound:
         return Join({"无法访问：", name, "（HTTP ", std::to_string(result.status), "）"});
     case CheckResult::Kind::NoConnection: return Join({"无法连接：", Recode(result.host, CP_UTF8, CP_ACP)});
@@ -425,8 +491,9 @@ Text CheckStatus(const CheckResult& result) {
         return "不允许跨域访问（CORS）：其他网站上的播放器无法读取。所需规则已复制到剪贴板";
     case CheckResult::Kind::WrongType: {
         bool playlist = EndsWith(result.name, ".m3u8");
+        Text viewer = ViewerFileType(result.name);
         return Join({name, " 的类型是 ", result.type.empty() ? "（无）" : result.type, "，应为 ",
-                     playlist ? "application/vnd.apple.mpegurl" : "video/mp2t"});
+                     !viewer.empty() ? viewer : playlist ? Text("application/vnd.apple.mpegurl") : Text("video/mp2t")});
     }
     case CheckResult::Kind::Elsewhere: return "公开地址取回的文件与刚上传的不同：公开地址可能指向别处";
     case CheckResult::Kind::NotPlaylist: return Join({name, " 不是 M3U8 播放列表"});

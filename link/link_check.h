@@ -1,5 +1,6 @@
-// "检查链接": whether a link's playlist and every segment it lists answer, asked over HTTP on a worker thread;
-// for storage the user set up, also what players on another site need of them (CheckNeeds).
+// "检查链接": whether a link's playlist and every segment it lists answer, and the page beside it with the poster,
+// previews and player it names, asked over HTTP on a worker thread; for storage the user set up, also what players
+// on another site need of them (CheckNeeds).
 //
 // The worker requests the playlist (GET), reads it, then each segment (HEAD, or a GET of its first byte where
 // HEAD is refused), 15 seconds at most for each step of a request and 90 for the whole check (the bounds of what
@@ -35,7 +36,12 @@ struct CheckResult {
     unsigned long status = 0;  // NotFound: the HTTP status
     Text host;         // NoConnection: the host that did not answer
     Text type;         // WrongType: the content type it answered with
+    // Usable: whether the page beside the playlist (index.html) and what it names answered, or there is none.
+    enum class Page { NotAsked, Checked, Missing } page = Page::NotAsked;
 };
+
+// The previews' sheets asked for at most (a video has two or so).
+inline constexpr size_t kSheetsChecked = 20;
 
 // What else is asked of the link, for storage the user set up (a CDN serves players as they need already).
 struct CheckNeeds {
@@ -49,7 +55,8 @@ struct CheckNeeds {
 // The origin the cross-origin requests come from, as a page on someone's site would send it.
 inline constexpr const char* kCheckOrigin = "https://player.example.com";
 
-// The status line: "链接可用：播放列表和 N 个切片均可访问", "无法访问：<name>（HTTP <code>）", "无法连接：<host>",
+// The status line: "链接可用：播放列表和 N 个切片均可访问" (then "，播放页可用", or "；没有播放页（index.html），重新切片
+// 即可生成" for a folder cut before pages were made), "无法访问：<name>（HTTP <code>）", "无法连接：<host>",
 // "不允许跨域访问（CORS）…", "<name> 的类型是 <type>，应为 …", "公开地址取回的文件与上传的不同…", and those of
 // the bounds. Pure.
 Text CheckStatus(const CheckResult& result);

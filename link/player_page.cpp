@@ -1,5 +1,6 @@
 #include "link/player_page.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "batch/series.h"
@@ -140,6 +141,47 @@ TextList PagePlayerUrls(std::string_view page) {
         urls.push_back(url);
     }
     return urls;
+}
+
+PageFiles FilesOfPage(std::string_view page) {
+    PageFiles files;
+    size_t box = page.find("<div id=\"player\"");
+    if (box != std::string_view::npos) {
+        std::string_view tag = page.substr(box, page.find('>', box) - box);
+        auto attribute = [&](std::string_view name) {
+            Text key = Join({" ", name, "=\""});
+            size_t at = tag.find(key);
+            if (at == std::string_view::npos) return Text();
+            size_t from = at + key.size(), to = tag.find('"', from);
+            return to == std::string_view::npos ? Text() : Text(tag.substr(from, to - from));
+        };
+        files.poster = attribute("data-poster");
+        files.thumbs = attribute("data-thumbs");
+    }
+    files.players = PagePlayerUrls(page);
+    return files;
+}
+
+TextList SheetsOfVtt(std::string_view vtt, size_t limit) {
+    TextList sheets;
+    for (std::string_view line : SplitLines(vtt)) {
+        size_t hash = line.find("#xywh=");
+        if (hash == std::string_view::npos || hash == 0) continue;
+        Text sheet(line.substr(0, hash));
+        if (std::find(sheets.begin(), sheets.end(), sheet) != sheets.end()) continue;
+        if (sheets.size() >= limit) break;
+        sheets.push_back(sheet);
+    }
+    return sheets;
+}
+
+Text ViewerFileType(std::string_view name) {
+    std::string_view path = name.substr(0, name.find_first_of("?#"));
+    if (EndsWith(path, ".html")) return "text/html";
+    if (EndsWith(path, ".jpg")) return "image/jpeg";
+    if (EndsWith(path, ".vtt")) return "text/vtt";
+    if (EndsWith(path, ".js")) return "text/javascript";
+    return "";
 }
 
 Text PageUrl(std::string_view playlistUrl) {

@@ -62,6 +62,20 @@ bool LoadsPlayerFromNpm(std::string_view page);
 // The player file URLs a page loads, resolved against the page's URL (by the check).
 TextList PagePlayerUrls(std::string_view page);
 
+// What a page of Torvane's names, as written in it (relative to the page): its poster and thumbs.vtt (empty when it
+// names none) and its player's files.
+struct PageFiles {
+    Text poster, thumbs;
+    TextList players;
+};
+PageFiles FilesOfPage(std::string_view page);
+
+// The sheets a thumbs.vtt names, each once, in their order (at most `limit`).
+TextList SheetsOfVtt(std::string_view vtt, size_t limit);
+
+// The content type a file of the viewer's is served with, by its extension; empty for another.
+Text ViewerFileType(std::string_view name);
+
 // The address of the page beside a playlist: the playlist's address with its file name replaced by index.html.
 Text PageUrl(std::string_view playlistUrl);
 

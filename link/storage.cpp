@@ -5,6 +5,7 @@
 #include <string>
 
 #include "jobs/job_commands.h"
+#include "jobs/previews.h"
 #include "link/cdn_link.h"
 
 namespace torvane {
@@ -72,10 +73,20 @@ Text StorageLink(const StorageSettings& settings, std::string_view folder, std::
 }
 
 std::optional<std::vector<RunStep>> UploadSteps(const Text& rclone, const Text& prompt, const Text& localFolder,
-                                                const Text& remoteFolder) {
+                                                const Text& remoteFolder, const ViewerUpload& viewer) {
     auto local = CommandArgument({{WithoutTrailingSlash(localFolder), true}});
     auto remote = CommandArgument({{remoteFolder, true}});
     if (!local || !remote) return std::nullopt;
+    std::optional<Text> playerLocal = Text(), playerRemote = Text(), page = Text(), pageRemote = Text();
+    if (!viewer.playerFolder.empty()) {
+        playerLocal = CommandArgument({{WithoutTrailingSlash(viewer.playerFolder), true}});
+        playerRemote = CommandArgument({{viewer.playerRemote, true}});
+    }
+    if (!viewer.pageFile.empty()) {
+        page = CommandArgument({{viewer.pageFile, true}});
+        pageRemote = CommandArgument({{remoteFolder, true}, {"/", false}, {kPageFile, false}});
+    }
+    if (!playerLocal || !playerRemote || !page || !pageRemote) return std::nullopt;
     auto step = [&](Text arguments) {
         RunStep s;
         s.program = rclone;
@@ -83,11 +94,33 @@ std::optional<std::vector<RunStep>> UploadSteps(const Text& rclone, const Text& 
         s.shown = Join({prompt, ">rclone ", s.arguments});
         return s;
     };
-    return std::vector<RunStep>{
+    std::vector<RunStep> steps = {
         step(Join({"copy ", *local, " ", *remote, " --include \"*.ts\" --header-upload \"Content-Type: video/mp2t\""})),
-        step(Join({"sync ", *local, " ", *remote, " --include \"*.ts\" --include \"*.m3u8\"",
-                   " --header-upload \"Content-Type: application/vnd.apple.mpegurl\""})),
     };
+    if (!viewer.playerFolder.empty() || !viewer.pageFile.empty()) {
+        steps.push_back(step(Join({"copy ", *local, " ", *remote, " --include \"", kPosterFile, "\" --include \"",
+                                   kSheetPrefix, "[0-9][0-9][0-9].jpg\" --header-upload \"Content-Type: image/jpeg\""})));
+        steps.push_back(step(Join({"copy ", *local, " ", *remote, " --include \"", kThumbsVttFile,
+                                   "\" --header-upload \"Content-Type: text/vtt; charset=utf-8\""})));
+    }
+    if (!viewer.playerFolder.empty())
+        steps.push_back(step(Join({"copy ", *playerLocal, " ", *playerRemote,
+                                   " --ignore-existing --include \"*.js\" --header-upload \"Content-Type: text/javascript\""})));
+    steps.push_back(step(Join({"sync ", *local, " ", *remote, " --include \"*.ts\" --include \"*.m3u8\"",
+                               " --header-upload \"Content-Type: application/vnd.apple.mpegurl\""})));
+    if (!viewer.pageFile.empty())
+        steps.push_back(step(Join({"copyto ", *page, " ", *pageRemote,
+                                   " --header-upload \"Content-Type: text/html; charset=utf-8\""})));
+    return steps;
+}
+
+int StorageDepth(std::string_view storageFolder) {
+    Text folder = WithoutSlashesAround(storageFolder);
+    if (folder.empty()) return 0;
+    int depth = 1;
+    for (char c : folder)
+        if (c == '/') ++depth;
+    return depth;
 }
 
 Job UploadJob(std::vector<RunStep> steps, const Text& folder) {

@@ -49,8 +49,20 @@ Text StorageLink(const StorageSettings& settings, std::string_view folder, std::
 // from that remote folder the playlists and segments no longer in the local one. Nothing else is uploaded or
 // removed. rclone writes its statistics every second as JSON (ReadRcloneStats). `prompt` is the local folder as
 // the run box shows it before each step. None when a name cannot be put into a command line.
+//
+// With `viewer`, the viewer's files too: the poster and the previews' sheets (image/jpeg) and thumbs.vtt
+// (text/vtt; charset=utf-8) with the segments; the player's files from `playerFolder` into `playerRemote`
+// (text/javascript) unless they are there already (once per storage path); and, last, `pageFile` as index.html
+// (text/html; charset=utf-8): the page as storage needs it, its player loaded from there. Each part is left out
+// when its text is empty.
+struct ViewerUpload {
+    Text playerFolder, playerRemote, pageFile;
+};
 std::optional<std::vector<RunStep>> UploadSteps(const Text& rclone, const Text& prompt, const Text& localFolder,
-                                                const Text& remoteFolder);
+                                                const Text& remoteFolder, const ViewerUpload& viewer = {});
+
+// How many folders below the storage path a video's folder is ("hls/week 2/clip": 3).
+int StorageDepth(std::string_view storageFolder);
 
 // The job that runs them from the output folder; its log is "rclone".
 Job UploadJob(std::vector<RunStep> steps, const Text& folder);

@@ -4,6 +4,7 @@
 //   /gh/<user>/<repo>/<path>        or, where there is no such repository, the file of the plain folder
 //                                   <root>/<user>/<repo>/<path>
 //   /npm/hls.js@1/<path>            the installed hls.js
+//   /npm/<package>@<version>/dist/<file>  the player's pinned file third_party/player/<file>
 //   /pages/<name>                   <root>/pages/<name>, a page a test wrote
 // Anything else, and any path listed in <root>/hidden.txt (one a line, as after /gh/), is 404. HEAD is answered
 // like GET without a body, or refused (405) while <root>/refuse-head exists; a path listed in <root>/slow.txt is
@@ -15,13 +16,15 @@ import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
 import { require } from './browser.mjs';
 
 const [root, portFile] = process.argv.slice(2);
 const hlsFolder = path.dirname(path.dirname(require.resolve('hls.js/dist/hls.min.js')));
+const playerFolder = path.join(path.dirname(fileURLToPath(import.meta.url)), '../../third_party/player');
 
 const types = { '.m3u8': 'application/vnd.apple.mpegurl', '.ts': 'video/mp2t', '.js': 'text/javascript',
-                '.html': 'text/html; charset=utf-8' };
+                '.html': 'text/html; charset=utf-8', '.jpg': 'image/jpeg', '.vtt': 'text/vtt; charset=utf-8' };
 
 function listed(file, item) {
   try {
@@ -40,6 +43,11 @@ function within(folder, rest) {
 function find(url) {
   if (url.startsWith('/npm/hls.js@1/')) {
     const file = within(hlsFolder, url.slice('/npm/hls.js@1/'.length));
+    return file && fs.readFileSync(file);
+  }
+  const pinned = url.match(/^\/npm\/[^/]+@\d[^/]*\/dist\/([^/]+)$/);
+  if (pinned) {
+    const file = within(playerFolder, pinned[1]);
     return file && fs.readFileSync(file);
   }
   if (url.startsWith('/pages/')) {

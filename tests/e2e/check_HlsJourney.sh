@@ -45,6 +45,12 @@ for out in "$root/hls-journey-out" "$root/hls 输出 目录"; do
   echo "$out: in a browser"
   play "$out" || fail=1
 done
+# Without 多码率 too: the poster, previews and page beside the playlist, and the page in a browser.
+echo "$root/hls-journey-out: poster, previews, page"
+node "$here/check_viewer_files.mjs" "$root/hls-journey-out" playlist.m3u8 clip || fail=1
+node "$here/check_viewer_files.mjs" "$root/hls 输出 目录" playlist.m3u8 "视频 名" || fail=1
+echo "$root/hls-journey-out/index.html: in a browser"
+TORVANE_NODE_MODULES="$node_modules" node "$here/check_player_page.mjs" "$root/hls-journey-out" 原画 || fail=1
 broken=$(mktemp -d)
 cp "$root/hls-journey-out"/* "$broken/"
 rm "$broken/clip002.ts"

@@ -26,6 +26,10 @@ node "$here/play_ladder.mjs" "$root/ladder-out-switch720" playlist.m3u8 "$(durat
 check "$root/ladder-batch-out/" "phone1080 4" "hevc720 3" "hlg 1"
 # What viewers get beside each master: the poster, the previews and the page; and the page itself in a browser,
 # embedded from another origin.
+for kind in phone1080 hevc720 clip switch720; do
+  echo "$root/ladder-out-$kind: poster, previews, page"
+  node "$here/check_viewer_files.mjs" "$root/ladder-out-$kind" playlist.m3u8 "$kind" || fail=1
+done
 for kind in phone1080 hevc720 hlg; do
   echo "$root/ladder-batch-out/$kind: poster, previews, page"
   node "$here/check_viewer_files.mjs" "$root/ladder-batch-out/$kind" playlist.m3u8 - || fail=1

@@ -75,3 +75,28 @@ TEST(PlayerPage, SeriesPage) {
     EXPECT_NE(html.find("<span class=\"name\">b &amp; &#39;c&#39;</span></a>"), Text::npos);
     EXPECT_NE(html.find("<script src=\"../torvane-player/1.0.0/artplayer.js\"></script>"), Text::npos);
 }
+
+// What 检查链接 reads of a page and its previews, and the types it expects of them.
+TEST(PlayerPage, WhatTheCheckAsksFor) {
+    Text html = VideoPageHtml({"a", "playlist.m3u8", true, true}, StoragePlayer(1, "1.0.0"));
+    PageFiles files = FilesOfPage(html);
+    EXPECT_EQ(files.poster, "poster.jpg");
+    EXPECT_EQ(files.thumbs, "thumbs.vtt");
+    EXPECT_EQ(files.players.size(), 4u);
+    PageFiles bare = FilesOfPage(VideoPageHtml({"a", "playlist.m3u8", false, false}, {"https://x", true}));
+    EXPECT_EQ(bare.poster, "");
+    EXPECT_EQ(bare.thumbs, "");
+    EXPECT_EQ(FilesOfPage("<html>mine</html>").players, TextList{});
+    EXPECT_EQ(SheetsOfVtt("WEBVTT\n\n00:00:00.000 --> 00:00:01.000\nthumbs001.jpg#xywh=0,0,160,90\n\n"
+                          "00:00:01.000 --> 00:00:02.000\nthumbs001.jpg#xywh=160,0,160,90\n\n"
+                          "00:00:02.000 --> 00:00:03.000\nthumbs002.jpg#xywh=0,0,160,90\n#xywh=1,1,1,1\n",
+                          20),
+              (TextList{"thumbs001.jpg", "thumbs002.jpg"}));
+    EXPECT_EQ(SheetsOfVtt("a.jpg#xywh=0,0,1,1\nb.jpg#xywh=0,0,1,1\nc.jpg#xywh=0,0,1,1\n", 2), (TextList{"a.jpg", "b.jpg"}));
+    struct Case {
+        const char *name, *type;
+    } cases[] = {{"index.html", "text/html"}, {"poster.jpg", "image/jpeg"},     {"thumbs.vtt", "text/vtt"},
+                 {"hls.min.js", "text/javascript"}, {"a.js?v=1", "text/javascript"}, {"playlist.m3u8", ""},
+                 {"clip000.ts", ""}};
+    for (const Case& c : cases) EXPECT_EQ(ViewerFileType(c.name), c.type) << c.name;
+}

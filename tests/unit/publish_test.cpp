@@ -111,6 +111,15 @@ TEST(PublishSteps, StageCommitWhenChangedPush) {
     EXPECT_EQ((*PublishSteps("git.exe", "D:\\r", "playlist.m3u8", u8"视频 [1]", true))[0].arguments,
               u8"-c core.quotepath=false add -A -f -- playlist.m3u8 :(glob)[0-9]*p/playlist.m3u8 "
               u8"\":(glob)[0-9]*p/视频 [[]1][0-9][0-9][0-9].ts\"");
+    // The viewer's files that are there, by name, in the add, the check and the commit alike.
+    auto viewer = PublishSteps("git.exe", "D:\\r", "playlist.m3u8", "v", false,
+                               {"poster.jpg", "thumbs.vtt", "index.html", "thumbs001.jpg"});
+    ASSERT_TRUE(viewer);
+    const Text tail = " -- playlist.m3u8 v[0-9][0-9][0-9].ts poster.jpg thumbs.vtt index.html thumbs001.jpg";
+    for (size_t i = 0; i < 3; ++i) {
+        const Text& args = (*viewer)[i].arguments;
+        EXPECT_EQ(args.substr(args.size() - tail.size()), tail) << args;
+    }
 }
 
 TEST(PublishAdvice, TheUsualCauses) {

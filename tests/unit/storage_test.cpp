@@ -69,6 +69,31 @@ TEST(Storage, UploadStepsSegmentsFirstThenTheSyncWithThePlaylists) {
     EXPECT_FALSE(UploadSteps("rclone.exe", "D:\\v", "D:\\v\"x", "r2:b"));
 }
 
+// With the viewer's files: the pictures and thumbs.vtt with the segments, the player once (never over what is
+// there), the playlists' sync as before, and the page last, each with its content type.
+TEST(Storage, UploadStepsWithTheViewersFiles) {
+    ViewerUpload viewer{"C:\\Temp\\Torvane\\torvane-player-1.0.0", "r2:b/torvane-player/1.0.0",
+                        "C:\\Temp\\Torvane\\pages\\page-1.html"};
+    auto steps = UploadSteps("rclone.exe", "D:\\v\\hls", "D:\\v\\hls", "r2:b/hls", viewer);
+    ASSERT_TRUE(steps);
+    ASSERT_EQ(steps->size(), 6u);
+    auto starts = [&](size_t i, const Text& start) {
+        EXPECT_EQ((*steps)[i].arguments.rfind(start, 0), 0u) << (*steps)[i].arguments;
+    };
+    starts(0, "copy D:\\v\\hls r2:b/hls --include \"*.ts\" --header-upload \"Content-Type: video/mp2t\"");
+    starts(1, "copy D:\\v\\hls r2:b/hls --include \"poster.jpg\" --include \"thumbs[0-9][0-9][0-9].jpg\" "
+              "--header-upload \"Content-Type: image/jpeg\"");
+    starts(2, "copy D:\\v\\hls r2:b/hls --include \"thumbs.vtt\" --header-upload \"Content-Type: text/vtt; charset=utf-8\"");
+    starts(3, "copy C:\\Temp\\Torvane\\torvane-player-1.0.0 r2:b/torvane-player/1.0.0 --ignore-existing "
+              "--include \"*.js\" --header-upload \"Content-Type: text/javascript\"");
+    starts(4, "sync D:\\v\\hls r2:b/hls --include \"*.ts\" --include \"*.m3u8\"");
+    starts(5, "copyto C:\\Temp\\Torvane\\pages\\page-1.html r2:b/hls/index.html "
+              "--header-upload \"Content-Type: text/html; charset=utf-8\"");
+    EXPECT_EQ(StorageDepth("hls/week 2/clip"), 3);
+    EXPECT_EQ(StorageDepth("/hls/"), 1);
+    EXPECT_EQ(StorageDepth(""), 0);
+}
+
 TEST(Storage, StatisticsVersionsAndExitCodes) {
     std::string line =
         "{\"level\":\"warning\",\"msg\":\"\\nTransferred: 540 KiB / 2.861 MiB, 18%\",\"source\":\"accounting/stats.go:482\","
