@@ -66,6 +66,7 @@ public:
     // PublishedRows, for the publisher.
     BatchRow* Row(int id) override { return queue_.Find(id); }
     void RowChanged(int id) override;
+    std::vector<BatchRow> Rows() override { return queue_.rows(); }
 
 private:
     // 保存目录 asked for in a folder browser opened at `initialFolder`: the choice goes into the main window's box

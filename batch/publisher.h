@@ -18,6 +18,8 @@ public:
     virtual ~PublishedRows() = default;
     virtual BatchRow* Row(int id) = 0;
     virtual void RowChanged(int id) = 0;
+    // Every row, in the queue's order (the page of the series lists them).
+    virtual std::vector<BatchRow> Rows() = 0;
 };
 
 class Publisher {
@@ -34,6 +36,8 @@ public:
     virtual Text LinkOf(const BatchRow& row) = 0;
     // The CDN from which the page of a series loads its player.
     virtual Text PlayerBase() = 0;
+    // The address of the series' page it put online with the videos; empty when it puts none there.
+    virtual Text SeriesLink() { return ""; }
     // Whether a look of its own is under way (another publishing waits for it).
     virtual bool Busy() = 0;
     // WM_APP_CAPTURE_ENDED, for the looks it started with the window as their recipient.

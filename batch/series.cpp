@@ -48,44 +48,6 @@ Text HtmlEscape(std::string_view text) {
     return out;
 }
 
-Text SeriesPage(std::string_view title, std::string_view base, const std::vector<SeriesEntry>& entries) {
-    Text items;
-    for (size_t i = 0; i < entries.size(); ++i)
-        items += Join({"  <li><a href=\"#", std::to_string(i), "\" data-src=\"", HtmlEscape(entries[i].link), "\">",
-                       HtmlEscape(entries[i].name), "</a></li>\n"});
-    // The names and links reach the script only through the list's attributes, never as script text.
-    return Join({"<!doctype html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n",
-                 "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>", HtmlEscape(title),
-                 "</title>\n<style>\n",
-                 "body { font-family: sans-serif; margin: 1em auto; max-width: 960px; padding: 0 1em; }\n",
-                 "video { width: 100%; background: #000; }\n",
-                 "#list a.current { font-weight: bold; }\n</style>\n</head>\n<body>\n<h1>", HtmlEscape(title),
-                 "</h1>\n<video id=\"player\" controls playsinline></video>\n<ol id=\"list\">\n", items,
-                 "</ol>\n<script src=\"", HtmlEscape(base), "/npm/hls.js@1/dist/hls.min.js\"></script>\n",
-                 "<script>\n(function () {\n",
-                 "  var video = document.getElementById('player');\n",
-                 "  var links = document.querySelectorAll('#list a');\n",
-                 "  var hls = null;\n",
-                 "  function play(i) {\n",
-                 "    var chosen = links[i] || links[0];\n",
-                 "    if (!chosen) return;\n",
-                 "    for (var k = 0; k < links.length; k++) links[k].className = links[k] === chosen ? 'current' : '';\n",
-                 "    var src = chosen.getAttribute('data-src');\n",
-                 "    if (hls) { hls.destroy(); hls = null; }\n",
-                 "    if (window.Hls && Hls.isSupported()) {\n",
-                 "      hls = new Hls();\n",
-                 "      hls.loadSource(src);\n",
-                 "      hls.attachMedia(video);\n",
-                 "    } else if (video.canPlayType('application/vnd.apple.mpegurl')) {\n",
-                 "      video.src = src;\n",
-                 "    }\n",
-                 "  }\n",
-                 "  function fromAddress() { play(parseInt(location.hash.slice(1), 10) || 0); }\n",
-                 "  window.addEventListener('hashchange', fromAddress);\n",
-                 "  fromAddress();\n",
-                 "})();\n</script>\n</body>\n</html>\n"});
-}
-
 uint64_t EstimatedOutputBytes(InputKind input, std::optional<long long> hundredths, uint64_t mp4Bytes,
                               int maxRateKbps) {
     if (input == InputKind::ConvertVideo && hundredths && *hundredths > 0)

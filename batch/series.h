@@ -1,5 +1,5 @@
-// A series published from the batch queue: the links of its videos, one page that plays them, and whether the
-// repository grows past what GitHub advises. Pure; texts UTF-8.
+// A series published from the batch queue: the links of its videos and whether the repository grows past what
+// GitHub advises (the page that plays them is link/player_page.h's). Pure; texts UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -35,10 +35,6 @@ Text AllLinks(const std::vector<SeriesEntry>& entries);
 // Text for HTML, in an element or an attribute's quotes: & < > " ' as entities.
 Text HtmlEscape(std::string_view text);
 
-// The page of a series: the videos listed by name, the chosen one playing in a <video> (the first at first, or
-// the one whose number follows "#" in the address), with hls.js 1.x from the CDN `base` and the browser's own
-// HLS where hls.js is not supported (Safari). The links are absolute, so it plays opened from the disk too.
-Text SeriesPage(std::string_view title, std::string_view base, const std::vector<SeriesEntry>& entries);
 
 // What a video will add to the repository: a copied one about its MP4's size and the TS's overhead; a converted
 // one its duration at the bitrate cap and the sound's 128 kb/s, or its size when its duration is unknown.

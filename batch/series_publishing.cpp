@@ -7,7 +7,9 @@
 #include "common/handle.h"
 #include "common/ui.h"
 #include "jobs/selection.h"
+#include "jobs/previews.h"
 #include "link/cdn_link.h"
+#include "link/player_page.h"
 
 namespace torvane {
 
@@ -55,15 +57,21 @@ void SeriesPublishing::CopyAllLinks() {
         ShowInfoBox("还没有完成的视频");
         return;
     }
+    // The course's one address, where its page went online with the videos.
+    Text series = publisher_.SeriesLink();
+    if (!series.empty()) entries.push_back({u8"全部视频（播放页）", series});
     CopyToClipboard(AllLinks(entries));
 }
 
 // The page of the published videos, where the user chooses (index.html in 保存目录 first); it says after saving
 // how to put it online.
 void SeriesPublishing::SavePage() {
-    std::vector<SeriesEntry> entries;
-    for (const BatchRow& r : run_.queue().rows())
-        if (r.state == RowState::Done && r.published && !r.link.empty()) entries.push_back({r.videoName, r.link});
+    std::vector<SeriesVideo> entries;
+    for (const BatchRow& r : run_.queue().rows()) {
+        if (r.state != RowState::Done || !r.published || r.link.empty()) continue;
+        auto exists = [&](const char* name) { return EntryExists(Join({r.outputFolder, "\\", name})); };
+        entries.push_back({r.videoName, r.link, exists(kPosterFile), exists(kThumbsVttFile), r.duration});
+    }
     if (entries.empty()) {
         ShowInfoBox("还没有已发布的视频，请先发布");
         return;
@@ -80,7 +88,7 @@ void SeriesPublishing::SavePage() {
     if (chosen.empty()) return;
     Text path = chosen.front();
     Text title = LastFolderName(save);
-    Text page = SeriesPage(title.empty() ? Text(u8"视频") : title, publisher_.PlayerBase(), entries);
+    Text page = SeriesPlayerPage(title.empty() ? Text(u8"视频") : title, entries, {publisher_.PlayerBase(), true});
     UniqueHandle h(
         CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;

@@ -7,7 +7,10 @@
 #include "jobs/publish.h"
 #include "jobs/selection.h"
 #include "link/cdn_link.h"
+#include "common/version.h"
+#include "jobs/previews.h"
 #include "link/player_files.h"
+#include "link/player_page.h"
 #include "link/storage.h"
 #include "link/storage_window.h"
 
@@ -22,6 +25,7 @@ public:
     void Prepare(const std::vector<BatchRow>& toCut, std::function<void()> then) override;
     void Publish(PublishedRows& rows, int id, std::function<void(bool)> done) override;
     Text LinkOf(const BatchRow& row) override;
+    Text SeriesLink() override { return seriesLink_; }
     Text PlayerBase() override { return CdnBase(host_.Setting(kCdnBaseKey)).value_or(Text(kDefaultCdnBase)); }
     bool Busy() override { return look_ != nullptr; }
     void OnCaptureEnded(CaptureRun* capture) override;
@@ -47,8 +51,46 @@ private:
     RcloneVersion version_;
     std::unique_ptr<CaptureRun> look_;
     std::function<void(const CaptureResult&)> afterLook_;
+    Text seriesLink_;  // the series' page, once one went up
     Lifetime lifetime_;
+
+    void AddSeriesPage(PublishedRows& rows, int id, const StorageSettings& settings, ViewerUpload& viewer);
 };
+
+// The series' page beside the videos' folders (in 保存目录's folder on storage), listing every video uploaded there
+// and the one about to be: uploaded after each video, so that it always lists what is there.
+void StoragePublisher::AddSeriesPage(PublishedRows& rows, int id, const StorageSettings& settings,
+                                     ViewerUpload& viewer) {
+    Text save = WithoutTrailingSlash(host_.ReadBoxes().saveFolder);
+    auto seriesFolder = StorageFolder(save, save);
+    if (!seriesFolder) return;
+    std::vector<SeriesVideo> videos;
+    for (const BatchRow& r : rows.Rows()) {
+        bool there = r.id == id || (r.state == RowState::Done && r.published && StartsWith(r.link, settings.publicBase));
+        auto folder = StorageFolder(save, r.outputFolder);
+        if (!there || !folder) continue;
+        Text playlistFile = PlaylistFileOf(r);
+        auto link = LinkFromPage(*seriesFolder, *folder, playlistFile);
+        if (!link) continue;
+        auto exists = [&](const char* name) { return EntryExists(Join({r.outputFolder, "\\", name})); };
+        videos.push_back({r.videoName, *link, exists(kPosterFile), exists(kThumbsVttFile), r.duration});
+    }
+    if (videos.empty()) return;
+    Text title = LastFolderName(save);
+    Text page = SeriesPlayerPage(title.empty() ? Text(u8"视频") : title, videos,
+                                 StoragePlayer(StorageDepth(*seriesFolder), TORVANE_VERSION));
+    auto file = TemporaryPage(Join({"series:", save}), page);
+    if (!file) return;
+    viewer.seriesPageFile = *file;
+    viewer.seriesPageRemote = Join({RemoteFolder(settings, *seriesFolder), "/", kPageFile});
+    if (viewer.playerFolder.empty()) {
+        // The videos' pages may all be older than pages: the series' page needs the player all the same.
+        if (auto player = PlayerFilesFolder()) {
+            viewer.playerFolder = *player;
+            viewer.playerRemote = RemoteFolder(settings, Join({kPlayerFolder, "/", TORVANE_VERSION}));
+        }
+    }
+}
 
 Text StoragePublisher::LinkOf(const BatchRow& row) {
     if (row.published && !row.link.empty()) return row.link;
@@ -112,8 +154,9 @@ void StoragePublisher::Publish(PublishedRows& rows, int id, std::function<void(b
         done(true);
         return;
     }
-    auto steps = UploadSteps(rclone_, row->outputFolder, row->outputFolder, RemoteFolder(settings, *folder),
-                             ViewerUploadFor(settings, row->outputFolder, *folder));
+    ViewerUpload viewer = ViewerUploadFor(settings, row->outputFolder, *folder);
+    AddSeriesPage(rows, id, settings, viewer);
+    auto steps = UploadSteps(rclone_, row->outputFolder, row->outputFolder, RemoteFolder(settings, *folder), viewer);
     if (!steps || StepsExpandVariable(*steps)) {
         row->reason = u8"名称不能用于rclone命令，未上传";
         rows.RowChanged(id);
@@ -122,12 +165,17 @@ void StoragePublisher::Publish(PublishedRows& rows, int id, std::function<void(b
     }
     auto alive = lifetime_.Watched();
     Text link = StorageLink(settings, *folder, playlistFile);
+    Text seriesLink;
+    if (!viewer.seriesPageFile.empty())
+        if (auto seriesFolder = StorageFolder(host_.ReadBoxes().saveFolder, host_.ReadBoxes().saveFolder))
+            seriesLink = Join({settings.publicBase, "/", PercentEncodePath(*seriesFolder, true), "/", kPageFile});
     host_.RunJob(UploadJob(std::move(*steps), row->outputFolder),
-                 [this, alive, &rows, id, done, link, settings](const JobVerdict& verdict) {
+                 [this, alive, &rows, id, done, link, settings, seriesLink](const JobVerdict& verdict) {
                      if (alive.expired()) return;
                      BatchRow* row = rows.Row(id);
                      if (!row) return;
                      if (verdict.phase == RunPhase::Done) {
+                         if (!seriesLink.empty()) seriesLink_ = seriesLink;
                          row->link = link;
                          row->published = true;
                          row->reason.clear();

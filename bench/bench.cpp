@@ -22,6 +22,9 @@
 //   P12 <ratio>      a 60-second 1080p30 phone video at about 8 Mb/s cut by "2.切片" with 多码率输出 (its default
 //                    切片时间), from the press to the run's end / the same command through cmd.exe drained plainly
 //   P12size <ratio>  the whole ladder's bytes / the top rung's; P12speed <×>: the clip's seconds / the plain run's
+//   P13 <ratio>      that clip's cut by "2.切片" with 多码率输出 as Torvane runs it, with the poster and seek previews
+//                    in the same run / the same command without them, both run plainly (P13copy: without 多码率输出,
+//                    where the copy decodes nothing else and the previews take the keyframes alone)
 //   P11 (prepares)   the same clip cut once with 多码率输出 and once without into C:\tt\bench-p11-ladder and
 //                    C:\tt\bench-p11-single, which tools/bench.sh plays in a browser on a slow and a fast link
 //   P10 <ms> <s>     a folder of 500 MP4s dropped: the p99 of the window's answer to WM_NULL probes while they are
@@ -278,6 +281,32 @@ double ConvertThroughTorvane(const std::string& ffmpegFolder, const std::string&
 
 // A command without what it carries to tone-map HDR: the conversion as it would be for an SDR video (the tone
 // mapping is the whole of its -vf when the size is even).
+// A command line as ffmpeg's C library splits it: blanks outside double quotes, the quotes dropped.
+std::vector<std::string> SplitCommand(const std::string& line) {
+    std::vector<std::string> args;
+    std::string current;
+    bool quoted = false, any = false;
+    for (char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (c == ' ' && !quoted) {
+            if (any || !current.empty()) args.push_back(current);
+            current.clear();
+            any = false;
+        } else {
+            current += c;
+        }
+    }
+    if (any || !current.empty()) args.push_back(current);
+    return args;
+}
+
+// An argument as a command line carries it: in quotes when it holds a blank or anything cmd.exe reads.
+std::string QuoteForCmd(const std::string& arg) {
+    return arg.find_first_of(" &|<>^(),;=") == std::string::npos ? arg : "\"" + arg + "\"";
+}
+
 std::string WithoutToneMapping(std::string command) {
     const std::string tags = " -color_primaries bt709 -color_trc bt709 -colorspace bt709";
     size_t at = command.find(tags);
@@ -488,6 +517,28 @@ int main(int argc, char** argv) {
         PrintFigure("P12size", size, 2);
         PrintFigure("P12speed", speed, 2);
         std::printf("P12detail torvane %.2fs plain %.2fs\n", Median(through), Median(plainly));
+    }
+
+    if (Wanted(argc, argv, "P13")) {
+        for (bool ladder : {true, false}) {
+            std::vector<double> ratio, with, without;
+            std::string out = FreshFolder("bench-previews-out"), command;
+            CutThroughTorvane(ffmpeg, fixtures + "\\bench-phone-60s.mp4", out, ladder, command);
+            std::vector<std::string> bare = WithoutPreviews(SplitCommand(command));
+            std::string plain;
+            for (const std::string& a : bare) plain += (plain.empty() ? "" : " ") + QuoteForCmd(a);
+            for (int i = 0; i < kRuns; ++i) {
+                // ffmpeg asks before it writes over a poster; the segments' patterns it writes over without asking.
+                DeleteFileA((out + "\\poster.jpg").c_str());
+                DeleteFileA((out + "\\thumbs.frames").c_str());
+                with.push_back(PlainRun(ffmpeg, command));
+                without.push_back(PlainRun(ffmpeg, plain));
+                ratio.push_back(with.back() / without.back());
+            }
+            PrintFigure(ladder ? "P13" : "P13copy", ratio, 2);
+            std::printf("%s with %.2fs without %.2fs\n", ladder ? "P13detail" : "P13copydetail", Median(with),
+                        Median(without));
+        }
     }
 
     if (Wanted(argc, argv, "P11")) {

@@ -78,19 +78,25 @@ std::optional<Text> PlayerFilesFolder() {
     return folder;
 }
 
+std::optional<Text> TemporaryPage(std::string_view key, std::string_view page) {
+    auto pages = TempFolder("pages");
+    if (!pages) return std::nullopt;
+    Text file = Join({*pages, "\\", PageName(key)});
+    if (!WriteWholeFile(file, page)) return std::nullopt;
+    return file;
+}
+
 ViewerUpload ViewerUploadFor(const StorageSettings& settings, const Text& localFolder, std::string_view storageFolder) {
     ViewerUpload viewer;
     auto page = WithPlayer(ReadPage(Join({localFolder, "\\", kPageFile})),
                            StoragePlayer(StorageDepth(storageFolder), TORVANE_VERSION));
     if (!page) return viewer;
     auto player = PlayerFilesFolder();
-    auto pages = TempFolder("pages");
-    if (!player || !pages) return viewer;
-    Text pageFile = Join({*pages, "\\", PageName(localFolder)});
-    if (!WriteWholeFile(pageFile, *page)) return viewer;
+    auto pageFile = TemporaryPage(localFolder, *page);
+    if (!player || !pageFile) return viewer;
     viewer.playerFolder = *player;
     viewer.playerRemote = RemoteFolder(settings, Join({kPlayerFolder, "/", TORVANE_VERSION}));
-    viewer.pageFile = pageFile;
+    viewer.pageFile = *pageFile;
     return viewer;
 }
 

@@ -105,13 +105,32 @@ std::optional<std::vector<RunStep>> UploadSteps(const Text& rclone, const Text& 
     }
     if (!viewer.playerFolder.empty())
         steps.push_back(step(Join({"copy ", *playerLocal, " ", *playerRemote,
-                                   " --ignore-existing --include \"*.js\" --header-upload \"Content-Type: text/javascript\""})));
+                                   " --ignore-existing --include \"*.js\" --header-upload \"Content-Type: text/javascript\"",
+                                   " --header-upload \"Content-Encoding: gzip\""})));
     steps.push_back(step(Join({"sync ", *local, " ", *remote, " --include \"*.ts\" --include \"*.m3u8\"",
                                " --header-upload \"Content-Type: application/vnd.apple.mpegurl\""})));
     if (!viewer.pageFile.empty())
         steps.push_back(step(Join({"copyto ", *page, " ", *pageRemote,
                                    " --header-upload \"Content-Type: text/html; charset=utf-8\""})));
+    if (!viewer.seriesPageFile.empty()) {
+        auto series = CommandArgument({{viewer.seriesPageFile, true}});
+        auto seriesRemote = CommandArgument({{viewer.seriesPageRemote, true}});
+        if (!series || !seriesRemote) return std::nullopt;
+        steps.push_back(step(Join({"copyto ", *series, " ", *seriesRemote,
+                                   " --header-upload \"Content-Type: text/html; charset=utf-8\""})));
+    }
     return steps;
+}
+
+std::optional<Text> LinkFromPage(std::string_view pageFolder, std::string_view folder, std::string_view playlistFile) {
+    Text from = WithoutSlashesAround(pageFolder), to = WithoutSlashesAround(folder);
+    std::string_view below;
+    if (from.empty())
+        below = to;
+    else if (to.size() > from.size() + 1 && to.compare(0, from.size(), from) == 0 && to[from.size()] == '/')
+        below = std::string_view(to).substr(from.size() + 1);
+    if (below.empty()) return std::nullopt;
+    return Join({PercentEncodePath(below, true), "/", PercentEncodePath(playlistFile, false)});
 }
 
 int StorageDepth(std::string_view storageFolder) {

@@ -52,17 +52,24 @@ Text StorageLink(const StorageSettings& settings, std::string_view folder, std::
 //
 // With `viewer`, the viewer's files too: the poster and the previews' sheets (image/jpeg) and thumbs.vtt
 // (text/vtt; charset=utf-8) with the segments; the player's files from `playerFolder` into `playerRemote`
-// (text/javascript) unless they are there already (once per storage path); and, last, `pageFile` as index.html
+// (text/javascript, gzip-compressed as they are kept: Content-Encoding: gzip) unless they are there already (once
+// per storage path); and, last, `pageFile` as index.html
 // (text/html; charset=utf-8): the page as storage needs it, its player loaded from there. Each part is left out
 // when its text is empty.
 struct ViewerUpload {
     Text playerFolder, playerRemote, pageFile;
+    // And after it, the page of a series (a batch's) to its place: a file and where it goes ("r2:b/course/index.html").
+    Text seriesPageFile, seriesPageRemote;
 };
 std::optional<std::vector<RunStep>> UploadSteps(const Text& rclone, const Text& prompt, const Text& localFolder,
                                                 const Text& remoteFolder, const ViewerUpload& viewer = {});
 
 // How many folders below the storage path a video's folder is ("hls/week 2/clip": 3).
 int StorageDepth(std::string_view storageFolder);
+
+// A playlist in `folder` as a page in `pageFolder` names it (both as StorageFolder gives them): "week%202/clip/
+// playlist.m3u8" for "hls/week 2/clip" from "hls"; none when the folder is not below the page's.
+std::optional<Text> LinkFromPage(std::string_view pageFolder, std::string_view folder, std::string_view playlistFile);
 
 // The job that runs them from the output folder; its log is "rclone".
 Job UploadJob(std::vector<RunStep> steps, const Text& folder);

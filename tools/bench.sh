@@ -78,4 +78,8 @@ if [ $# -eq 0 ] || wanted P11 "$@"; then
   figure P11single "$tt/bench-p11-single" 1 firstFrameMs --link 2000:150 --first-frame
   figure P11up "$tt/bench-p11-ladder" "$(grep -c '^#EXT-X-STREAM-INF' "$tt/bench-p11-ladder/playlist.m3u8")" \
     topMs --link 40000:20 --top
+  # P11page: the same ladder through its page as the user's storage serves it (the page, the player's files, the
+  # playlists and the first segment), to the first frame on the slow link; and the player's size as served.
+  version=$(sed -n 's/^project(torvane VERSION \([0-9.]*\).*/\1/p' "$torvane_root/CMakeLists.txt")
+  node "$torvane_root/bench/page_first_frame.mjs" "$tt/bench-p11-ladder" "$version"
 fi

@@ -103,6 +103,14 @@ make_fixtures() {
         -segment_list "$dir/storage-$t/playlist.m3u8" "$dir/storage-$t/clip%03d.ts"
     fi
   done
+  # The pictures a cut makes beside its playlist (a poster, a sheet of previews, a tile every 10 s): the storage
+  # tests' page names them.
+  if [ ! -f "$dir/storage-page/thumbs001.jpg" ]; then
+    mkdir -p "$dir/storage-page"
+    ffmpeg -v error -y -ss 2 -i "$dir/clip.mp4" -frames:v 1 "$dir/storage-page/poster.jpg"
+    ffmpeg -v error -y -i "$dir/clip.mp4" -vf "fps=1/10,scale=160:120,tile=10x10" -frames:v 1 \
+      "$dir/storage-page/thumbs001.jpg"
+  fi
   # What a phone records for 多码率输出: 1080p at 30 frames and about 8 Mb/s, its keyframes 1.1 to 1.9 s apart
   # (every rung must cut where they are), and HEVC at 720p, which "1.TS" converts before the ladder is made.
   if [ ! -f "$dir/phone1080.mp4" ]; then

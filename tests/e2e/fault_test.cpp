@@ -116,7 +116,9 @@ TEST(Faults, TheSegmentationIsJudgedAgainstTheMp4) {
     DeleteFileA(p.mp4.c_str());
     app.PressForRun(MainPart::生成切片);
     EXPECT_EQ(app.WaitRunEnded(), "运行框（完成）") << app.Text(MainPart::运行命令框);
-    EXPECT_EQ(FakeProbes(p.fake).size(), 1u);
+    // The TS is read for its picture (the poster and previews are made for it), not for the check.
+    ASSERT_EQ(FakeProbes(p.fake).size(), 2u);
+    EXPECT_EQ(FakeProbes(p.fake)[1].args, (std::vector<std::string>{"-hide_banner", "-i", p.ts}));
     EXPECT_TRUE(PathExists(p.out + "\\clip000.ts"));
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace e2e {
 
@@ -498,7 +499,65 @@ static std::vector<FakeCall> ReadCalls(const std::string& log) {
     return calls;
 }
 
-std::vector<FakeCall> FakeCalls(const std::string& folder) { return ReadCalls(folder + "\\calls.log"); }
+namespace {
+
+template <typename S>
+std::vector<S> StripPreviews(std::vector<S> args) {
+    auto is = [](const S& s, const char* text) { return s == S(text, text + strlen(text)); };
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (is(args[i], "-skip_frame") && is(args[i + 1], "nokey")) {
+            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+            break;
+        }
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (is(args[i], "-map") && is(args[i + 1], "[thumbs]")) {
+            args.resize(i);
+            break;
+        }
+    const std::string own = "setpts=PTS-STARTPTS,split=2[pvt][pvp]";
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+        if (!is(args[i], "-filter_complex")) continue;
+        S& graph = args[i + 1];
+        auto find = [&](const std::string& text, size_t from = 0) { return graph.find(S(text.begin(), text.end()), from); };
+        size_t at = find(own);
+        if (at == S::npos) break;
+        size_t tail = graph.rfind(';', at);
+        if (tail == S::npos) {  // the previews' graph alone
+            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+            break;
+        }
+        graph.erase(tail);
+        graph.erase(find("[pv]"), 4);
+        size_t split = find("split=") + 6;
+        size_t digits = 0;
+        while (split + digits < graph.size() && graph[split + digits] >= '0' && graph[split + digits] <= '9') ++digits;
+        int copies = std::stoi(std::string(graph.begin() + static_cast<long>(split),
+                                           graph.begin() + static_cast<long>(split + digits))) - 1;
+        std::string n = std::to_string(copies);
+        graph.replace(split, digits, S(n.begin(), n.end()));
+        // One copy left for one lower rung: no split at all, as without the previews.
+        size_t one = find("split=1[s0];[s0]");
+        if (one != S::npos) graph.erase(one, 16);
+        break;
+    }
+    return args;
+}
+
+}  // namespace
+
+std::vector<std::string> WithoutPreviews(std::vector<std::string> args) { return StripPreviews(std::move(args)); }
+std::vector<std::wstring> WithoutPreviews(std::vector<std::wstring> args) { return StripPreviews(std::move(args)); }
+
+std::vector<FakeCall> FakeCalls(const std::string& folder) {
+    std::vector<FakeCall> calls = ReadCalls(folder + "\\calls.log");
+    for (FakeCall& call : calls) {
+        call.allArgs = call.args;
+        call.allWideArgs = call.wideArgs;
+        call.args = WithoutPreviews(call.args);
+        call.wideArgs = WithoutPreviews(call.wideArgs);
+    }
+    return calls;
+}
 
 std::vector<FakeCall> FakeProbes(const std::string& folder) { return ReadCalls(folder + "\\probes.log"); }
 

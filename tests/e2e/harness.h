@@ -135,12 +135,21 @@ std::string CdnBase();
 std::string FakeFfmpegFolder(const std::string& name, const std::string& script);
 struct FakeCall {
     std::string line;
+    // The cut's own arguments: without what a cut adds for the poster and previews (WithoutPreviews), which the
+    // tests of those look at in the two below.
     std::vector<std::string> args;       // in the ANSI code page, as a program that reads narrow arguments has them
     std::vector<std::wstring> wideArgs;  // whole, as ffmpeg has them
+    std::vector<std::string> allArgs;    // every argument, as called
+    std::vector<std::wstring> allWideArgs;
     std::string cwd;
     std::string parent;  // the program that started it
 };
 std::vector<FakeCall> FakeCalls(const std::string& folder);
+
+// A cut's arguments as they would be without the poster and previews: no "-skip_frame nokey", no part of the
+// filter graph for them (no graph when it was theirs alone), none of their outputs (the last ones).
+std::vector<std::string> WithoutPreviews(std::vector<std::string> args);
+std::vector<std::wstring> WithoutPreviews(std::vector<std::wstring> args);
 // The fake's calls to describe a file (before "1.TS"), kept apart from the jobs' calls.
 std::vector<FakeCall> FakeProbes(const std::string& folder);
 

@@ -161,10 +161,14 @@ TEST(Run, TheEndSaysWhetherTheResultIsWhole) {
         EXPECT_EQ(WindowText(app.Main()), "Torvane");
         EXPECT_TRUE(app.WaitCommandsEnded());
         if (c.line) {
+            // The verdict's line, at the end, or before the line that says the fake made no poster and previews.
             EXPECT_TRUE(WaitFor([&] {
-                std::string box = app.Text(MainPart::运行命令框);
-                return box.size() >= strlen(c.line) + 2 && box.compare(box.size() - strlen(c.line) - 2,
-                                                                       std::string::npos, std::string(c.line) + "\r\n") == 0;
+                std::string box = app.Text(MainPart::运行命令框), line = std::string(c.line) + "\r\n";
+                for (std::string end : {std::string(), std::string("未能生成封面和预览图\r\n")})
+                    if (box.size() >= line.size() + end.size() &&
+                        box.compare(box.size() - line.size() - end.size(), std::string::npos, line + end) == 0)
+                        return true;
+                return false;
             })) << app.Text(MainPart::运行命令框);
         }
         // A TS job that did not end well leaves no TS for "2.切片" to cut.

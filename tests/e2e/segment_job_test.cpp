@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "jobs/job_commands.h"
+
 using namespace e2e;
 
 namespace {
@@ -66,8 +70,10 @@ TEST(Segment, NoticesComeOneAfterAnotherInOrder) {
         EXPECT_EQ(app.TakeNotices(), c.notices);
         if (c.notices.empty()) {
             ASSERT_TRUE(WaitFor([&] { return FakeCalls(r.fake).size() == 1; }));
-            EXPECT_EQ(ClipboardText(), "ffmpeg -i " + r.ts + " -c copy -map 0 -f segment -segment_list " + r.out +
-                                           "\\playlist.m3u8 -segment_time 10 " + r.out + "\\movie%03d.ts");
+            // The cut, with the poster and previews for the TS's picture (320x240, of no known length) in the same run.
+            EXPECT_EQ(ClipboardText(), *torvane::ComposeSegmentCommand(r.ts, r.out, "playlist", "10", "movie",
+                                                                       torvane::PlanPreviews(320, 240, std::nullopt)));
+            EXPECT_EQ(ClipboardText().rfind("ffmpeg -skip_frame nokey -i " + r.ts + " -filter_complex \"", 0), 0u);
         } else {
             Sleep(500);
             EXPECT_TRUE(FakeCalls(r.fake).empty());
@@ -98,6 +104,10 @@ TEST(Segment, HostileTextsReachFfmpegAsOneArgumentEach) {
         ASSERT_TRUE(WaitFor([&] { return FakeCalls(r.fake).size() == launched + 1; })) << app.Describe();
         EXPECT_EQ(FakeCalls(r.fake).back().args,
                   SegmentArgs(r.ts, out + "\\" + c.playlist + ".m3u8", c.length, out + "\\" + c.video + "%03d.ts"));
+        // The pictures' files in the same folder reach ffmpeg whole too.
+        const std::vector<std::string>& all = FakeCalls(r.fake).back().allArgs;
+        EXPECT_EQ(all.back(), out + "\\poster.jpg");
+        EXPECT_NE(std::find(all.begin(), all.end(), out + "\\thumbs%03d.jpg"), all.end());
         EXPECT_EQ(FakeCalls(r.fake).back().cwd, r.fake);
         ++launched;
         // The next case's press needs 生成切片 enabled again, which it is once this run has ended.

@@ -11,6 +11,10 @@
 
 #include "batch/batch_layout.h"
 #include "batch/batch_queue.h"
+#include "common/version.h"
+#include "jobs/previews.h"
+#include "link/cdn_link.h"
+#include "link/player_page.h"
 #include "link/storage_layout.h"
 #include "tests/e2e/file_bytes.h"
 
@@ -154,6 +158,74 @@ TEST(Storage, UploadsTheVideoAndMakesTheRemoteFolderExactlyItsRecut) {
     EXPECT_EQ(RemoteFiles("s3test:media/course/other"), std::vector<std::string>{"keep.txt"});
     // Played to its end in a browser by the check that follows, from a page on another origin.
     WriteFileBytes(Paths().root + "\\storage-link.txt", link);
+    app.Close();
+    EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+}
+
+// A cut with its page: the page goes up last, moved onto the player, which goes up once into the storage path's
+// torvane-player/<version>; 检查链接 looks at them all; the page plays from the bucket alone (check_Storage.sh).
+TEST(Storage, ThePageGoesUpWithItsPlayerOnce) {
+    const std::string version = TORVANE_VERSION;
+    auto place = [&](const std::string& name) {
+        std::string folder = PlaceVideo(name, 10);
+        for (const char* picture : {"poster.jpg", "thumbs001.jpg"})
+            CopyFileTo(Paths().fixtures + "\\storage-page\\" + picture, folder + "\\" + picture);
+        // What the cut writes beside them: a tile every 10 s of the 20-s clip.
+        torvane::PreviewPlan plan;
+        plan.every = 10;
+        plan.tileHeight = 120;
+        WriteFileBytes(folder + "\\thumbs.vtt", torvane::ThumbsVtt(plan, 2, 2000));
+        WriteFileBytes(folder + "\\index.html",
+                       torvane::VideoPageHtml({"clip", "playlist.m3u8", true, true},
+                                              {std::string(torvane::kDefaultCdnBase), true}));
+        return folder;
+    };
+    std::string folder = place("page-video");
+    Torvane app("app-storage-page", Ini("s3test", "media/site", PublicOf("media/site/"), RcloneFolder()));
+    Start(app, folder);
+    EXPECT_EQ(Upload(app), "运行框（完成）") << app.Text(MainPart::运行命令框);
+    std::string page = PublicOf("media/site/page-video/index.html");
+    EXPECT_TRUE(WaitFor([&] { return app.Text(MainPart::运行命令框).find("播放页：" + page) != std::string::npos; }))
+        << app.Text(MainPart::运行命令框);
+    EXPECT_EQ(RemoteFiles("s3test:media/site/page-video"),
+              (std::vector<std::string>{"clip000.ts", "clip001.ts", "index.html", "playlist.m3u8", "poster.jpg",
+                                        "thumbs.vtt", "thumbs001.jpg"}));
+    std::string player = "s3test:media/site/torvane-player/" + version;
+    EXPECT_EQ(RemoteFiles(player), (std::vector<std::string>{"artplayer-plugin-hls-control.js",
+                                                             "artplayer-plugin-vtt-thumbnail.js", "artplayer.js",
+                                                             "hls.min.js"}));
+    // The page on the bucket loads the player from there; the one beside the playlist still from the CDN.
+    std::string uploaded = Rclone({"cat", "s3test:media/site/page-video/index.html"}).output;
+    EXPECT_NE(uploaded.find("<script src=\"../torvane-player/" + version + "/artplayer.js\"></script>"),
+              std::string::npos) << uploaded;
+    EXPECT_EQ(uploaded.find("jsdelivr"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(folder + "\\index.html").find("jsdelivr"), std::string::npos);
+
+    // 检查链接 asks for the page and all it names, with the types players need.
+    HWND window = OpenStorageWindow(app);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(PressAndWait(window, StoragePart::按钮4), "链接可用：播放列表和 2 个切片均可访问，播放页可用");
+    // A player file gone from the bucket is named.
+    ASSERT_EQ(Rclone({"deletefile", player + "/artplayer.js"}).exitCode, 0u);
+    std::string status = PressAndWait(window, StoragePart::按钮4);
+    EXPECT_EQ(status.rfind("无法访问：artplayer.js（HTTP ", 0), 0u) << status;
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(window); }));
+
+    // A second video under the same path: the player is not uploaded again (a file changed there stays), but one
+    // missing is put back.
+    WriteFileBytes(Paths().root + "\\marked.js", "// marked\n");
+    ASSERT_EQ(Rclone({"copyto", Paths().root + "\\marked.js", player + "/hls.min.js"}).exitCode, 0u);
+    app.SetText(MainPart::保存目录, place("page-video-2"));
+    EXPECT_EQ(Upload(app), "运行框（完成）") << app.Text(MainPart::运行命令框);
+    EXPECT_EQ(Rclone({"cat", player + "/hls.min.js"}).output, "// marked\n");
+    EXPECT_EQ(RemoteFiles(player).size(), 4u);
+    // Put right for the browser's check, which plays the first page from the bucket.
+    ASSERT_EQ(Rclone({"deletefile", player + "/hls.min.js"}).exitCode, 0u);
+    app.SetText(MainPart::保存目录, folder);
+    EXPECT_EQ(Upload(app), "运行框（完成）") << app.Text(MainPart::运行命令框);
+    EXPECT_NE(Rclone({"cat", player + "/hls.min.js"}).output, "// marked\n");
+    WriteFileBytes(Paths().root + "\\storage-page-link.txt", page);
     app.Close();
     EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
 }

@@ -1,4 +1,5 @@
 #include "batch/series.h"
+#include "link/player_page.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +25,19 @@ TEST(SeriesLinks, PinnedComposedOrLocal) {
 // The page lists the names as text and hands the links to the script through attributes alone: a name with & and
 // ' (both allowed in Windows names) or a would-be tag stays text.
 TEST(SeriesPage, NamesAreTextAndTheFirstPlays) {
-    Text page = SeriesPage(u8"课程", "https://cdn.jsdelivr.net",
-                           {{"Tom & Jerry's <b>1</b>", "https://cdn.jsdelivr.net/gh/u/r@1/a/playlist.m3u8?x=1&y='2'"},
-                            {"b", "https://cdn.jsdelivr.net/gh/u/r@2/b/playlist.m3u8"}});
+    Text page = SeriesPlayerPage(
+        u8"课程",
+        {{"Tom & Jerry's <b>1</b>", "https://cdn.jsdelivr.net/gh/u/r@1/a/playlist.m3u8?x=1&y='2'", false, false, {}},
+         {"b", "https://cdn.jsdelivr.net/gh/u/r@2/b/playlist.m3u8", false, false, {}}},
+        {"https://cdn.jsdelivr.net", true});
     EXPECT_NE(page.find("<a href=\"#0\" data-src=\"https://cdn.jsdelivr.net/gh/u/r@1/a/playlist.m3u8?x=1&amp;y=&#39;2&#39;\">"
-                        "Tom &amp; Jerry&#39;s &lt;b&gt;1&lt;/b&gt;</a>"),
+                        "<span class=\"blank\"></span><span class=\"name\">Tom &amp; Jerry&#39;s &lt;b&gt;1&lt;/b&gt;</span></a>"),
               Text::npos)
         << page;
-    EXPECT_NE(page.find("<a href=\"#1\" data-src=\"https://cdn.jsdelivr.net/gh/u/r@2/b/playlist.m3u8\">b</a>"), Text::npos);
-    EXPECT_NE(page.find("<script src=\"https://cdn.jsdelivr.net/npm/hls.js@1/dist/hls.min.js\"></script>"), Text::npos);
+    EXPECT_NE(page.find("<a href=\"#1\" data-src=\"https://cdn.jsdelivr.net/gh/u/r@2/b/playlist.m3u8\">"), Text::npos);
+    EXPECT_NE(page.find("<script src=\"https://cdn.jsdelivr.net/npm/hls.js@1.6.19/dist/hls.min.js\"></script>"), Text::npos);
     EXPECT_NE(page.find("video.canPlayType('application/vnd.apple.mpegurl')"), Text::npos);
+    EXPECT_NE(page.find("choose(parseInt(location.hash.slice(1), 10) || 0)"), Text::npos);
     EXPECT_EQ(page.find("<b>"), Text::npos);
     EXPECT_EQ(HtmlEscape("a&b<c>\"d'"), "a&amp;b&lt;c&gt;&quot;d&#39;");
 }

@@ -73,7 +73,7 @@ TEST(Storage, UploadStepsSegmentsFirstThenTheSyncWithThePlaylists) {
 // there), the playlists' sync as before, and the page last, each with its content type.
 TEST(Storage, UploadStepsWithTheViewersFiles) {
     ViewerUpload viewer{"C:\\Temp\\Torvane\\torvane-player-1.0.0", "r2:b/torvane-player/1.0.0",
-                        "C:\\Temp\\Torvane\\pages\\page-1.html"};
+                        "C:\\Temp\\Torvane\\pages\\page-1.html", "", ""};
     auto steps = UploadSteps("rclone.exe", "D:\\v\\hls", "D:\\v\\hls", "r2:b/hls", viewer);
     ASSERT_TRUE(steps);
     ASSERT_EQ(steps->size(), 6u);
@@ -85,13 +85,28 @@ TEST(Storage, UploadStepsWithTheViewersFiles) {
               "--header-upload \"Content-Type: image/jpeg\"");
     starts(2, "copy D:\\v\\hls r2:b/hls --include \"thumbs.vtt\" --header-upload \"Content-Type: text/vtt; charset=utf-8\"");
     starts(3, "copy C:\\Temp\\Torvane\\torvane-player-1.0.0 r2:b/torvane-player/1.0.0 --ignore-existing "
-              "--include \"*.js\" --header-upload \"Content-Type: text/javascript\"");
+              "--include \"*.js\" --header-upload \"Content-Type: text/javascript\" --header-upload \"Content-Encoding: gzip\"");
     starts(4, "sync D:\\v\\hls r2:b/hls --include \"*.ts\" --include \"*.m3u8\"");
     starts(5, "copyto C:\\Temp\\Torvane\\pages\\page-1.html r2:b/hls/index.html "
               "--header-upload \"Content-Type: text/html; charset=utf-8\"");
     EXPECT_EQ(StorageDepth("hls/week 2/clip"), 3);
     EXPECT_EQ(StorageDepth("/hls/"), 1);
     EXPECT_EQ(StorageDepth(""), 0);
+    // The series' page after them, beside the videos' folders.
+    viewer.seriesPageFile = "C:\\Temp\\Torvane\\pages\\page-2.html";
+    viewer.seriesPageRemote = "r2:b/hls/index.html";
+    auto series = UploadSteps("rclone.exe", "D:\\v\\hls\\a", "D:\\v\\hls\\a", "r2:b/hls/a", viewer);
+    ASSERT_TRUE(series);
+    ASSERT_EQ(series->size(), 7u);
+    EXPECT_EQ(series->back().arguments.rfind("copyto C:\\Temp\\Torvane\\pages\\page-2.html r2:b/hls/index.html "
+                                             "--header-upload \"Content-Type: text/html; charset=utf-8\"", 0),
+              0u);
+    // How the series' page names each video's playlist.
+    EXPECT_EQ(LinkFromPage("hls", u8"hls/week 2/第1课", "playlist.m3u8"),
+              "week%202/%E7%AC%AC1%E8%AF%BE/playlist.m3u8");
+    EXPECT_EQ(LinkFromPage("", "a/b", "p.m3u8"), "a/b/p.m3u8");
+    EXPECT_EQ(LinkFromPage("hls", "hlsx/a", "p.m3u8"), std::nullopt);
+    EXPECT_EQ(LinkFromPage("hls", "hls", "p.m3u8"), std::nullopt);
 }
 
 TEST(Storage, StatisticsVersionsAndExitCodes) {
