@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "jobs/previews.h"
+#include "link/player_page.h"
+
 using namespace e2e;
 
 namespace {
@@ -30,6 +33,11 @@ void CloseLink(HWND link) {
     WaitFor([&] { return !IsWindow(link); });
 }
 
+}  // namespace
+
+namespace {
+// What 检查链接 adds for a folder cut before pages were made.
+const char kNoPage[] = "；没有播放页（index.html），重新切片即可生成";
 }  // namespace
 
 TEST(LinkWindow, ComposesAndCopiesTheLink) {
@@ -229,6 +237,14 @@ TEST(LinkWindow, TheCheckAsksForThePlaylistAndEverySegment) {
             WriteFileBytes(ladder + "\\" + rung + "\\" + segment, "segment");
     }
     WriteFileBytes(ladder + "\\playlist.m3u8", master);
+    // The ladder was cut with its page: the page, its poster, previews and player (from the CDN's npm path).
+    torvane::PreviewPlan plan;
+    plan.every = 4;
+    WriteFileBytes(ladder + "\\thumbs.vtt", torvane::ThumbsVtt(plan, 2, 800));
+    WriteFileBytes(ladder + "\\thumbs001.jpg", "jpeg");
+    WriteFileBytes(ladder + "\\poster.jpg", "jpeg");
+    WriteFileBytes(ladder + "\\index.html",
+                   torvane::VideoPageHtml({"ladder", "playlist.m3u8", true, true}, {CdnBase(), true}));
     std::string cdn = Paths().root + "\\cdn";
     auto reset = [&] {
         DeleteFileA((cdn + "\\hidden.txt").c_str());
@@ -246,13 +262,20 @@ TEST(LinkWindow, TheCheckAsksForThePlaylistAndEverySegment) {
         std::function<void()> prepare;
         std::string base, dir, status;
     } cases[] = {
-        {"usable", [] {}, CdnBase(), "hls", "链接可用：播放列表和 3 个切片均可访问"},
+        // A folder cut before pages were made: it plays, and the check says what it lacks.
+        {"usable", [] {}, CdnBase(), "hls", std::string("链接可用：播放列表和 3 个切片均可访问") + kNoPage},
         {"HEAD refused", [&] { WriteFileBytes(cdn + "\\refuse-head", ""); }, CdnBase(), "hls",
-         "链接可用：播放列表和 3 个切片均可访问"},
+         std::string("链接可用：播放列表和 3 个切片均可访问") + kNoPage},
         {"a segment missing", [&] { WriteFileBytes(cdn + "\\hidden.txt", "alice/videos/hls/clip001.ts\n"); },
          CdnBase(), "hls", "无法访问：clip001.ts（HTTP 404）"},
         {"no playlist", [] {}, CdnBase(), "nothing", "无法访问：playlist.m3u8（HTTP 404）"},
-        {"every rung's segments", [] {}, CdnBase(), "ladder", "链接可用：播放列表和 4 个切片均可访问"},
+        {"every rung's segments", [] {}, CdnBase(), "ladder", "链接可用：播放列表和 4 个切片均可访问，播放页可用"},
+        {"the poster missing", [&] { WriteFileBytes(cdn + "\\hidden.txt", "alice/videos/ladder/poster.jpg\n"); },
+         CdnBase(), "ladder", "无法访问：poster.jpg（HTTP 404）"},
+        {"a sheet missing", [&] { WriteFileBytes(cdn + "\\hidden.txt", "alice/videos/ladder/thumbs001.jpg\n"); },
+         CdnBase(), "ladder", "无法访问：thumbs001.jpg（HTTP 404）"},
+        {"thumbs.vtt missing", [&] { WriteFileBytes(cdn + "\\hidden.txt", "alice/videos/ladder/thumbs.vtt\n"); },
+         CdnBase(), "ladder", "无法访问：thumbs.vtt（HTTP 404）"},
         {"a rung's segment missing", [&] { WriteFileBytes(cdn + "\\hidden.txt", "alice/videos/ladder/1080p/clip001.ts\n"); },
          CdnBase(), "ladder", "无法访问：1080p/clip001.ts（HTTP 404）"},
         {"a rung's playlist missing", [&] { WriteFileBytes(cdn + "\\hidden.txt", "alice/videos/ladder/234p/playlist.m3u8\n"); },
@@ -338,9 +361,10 @@ TEST(LinkWindow, TheCheckEndsWithinItsBoundsWhateverTheHostSends) {
         {"garbage", [] {}, "playlist.m3u8 不是 M3U8 播放列表", 40000},
         {"itself", [] {}, "playlist.m3u8 不是切片的播放列表：它又列出了播放列表", 40000},
         {"many", [] {}, "playlist.m3u8 列出了 200000 个切片，超过 50000 个，未检查", 40000},
-        {"long", [] {}, "链接可用：播放列表和抽查的 300 个切片（共 600 个，含首尾）均可访问", 90000},
+        {"long", [] {}, std::string("链接可用：播放列表和抽查的 300 个切片（共 600 个，含首尾）均可访问") + kNoPage, 90000},
         {"nested", [] {}, "../itself/playlist.m3u8 不是切片的播放列表：它又列出了播放列表", 40000},
-        {"elsewhere", [] {}, "链接可用：播放列表和抽查的 300 个切片（共 600 个，含首尾）均可访问", 90000},
+        {"elsewhere", [] {}, std::string("链接可用：播放列表和抽查的 300 个切片（共 600 个，含首尾）均可访问") + kNoPage,
+         90000},
         {"odd", [] {}, "无法访问：seg[2J" + std::string(34, 'x') + "…" + std::string(16, 'x') + ".ts（HTTP 404）", 40000},
         {"huge", [&] { WriteFileBytes(cdn + "\\huge.txt", "mallory/videos/huge/playlist.m3u8\n"); },
          "playlist.m3u8 过大（超过 4 MB），未检查", 40000},

@@ -455,9 +455,18 @@ TEST(Storage, ABatchUploadsEachVideoAsItIsDone) {
             }
         }
         if (c.uploaded) {
+            // The series' page beside the videos' folders, listing all three, with the player it needs; its address
+            // ends the links.
+            std::string series = Rclone({"cat", "s3test:media/course/" + season + "/index.html"}).output;
+            for (const char* n : {"a", "b", "c"})
+                EXPECT_NE(series.find(std::string("data-src=\"") + n + "/playlist.m3u8\""), std::string::npos) << series;
+            EXPECT_NE(series.find("<script src=\"../torvane-player/" + std::string(TORVANE_VERSION) + "/artplayer.js\">"),
+                      std::string::npos) << series;
+            EXPECT_EQ(RemoteFiles("s3test:media/course/torvane-player/" + std::string(TORVANE_VERSION)).size(), 4u);
             Click(BatchPartOf(batch, BatchPart::复制全部链接));
             EXPECT_TRUE(WaitFor([&] { return ClipboardText() == "a\t" + q->rows()[0].link + "\r\nb\t" + q->rows()[1].link +
-                                                                   "\r\nc\t" + q->rows()[2].link + "\r\n"; }))
+                                                                   "\r\nc\t" + q->rows()[2].link + "\r\n全部视频（播放页）\t" +
+                                                                   PublicOf("media/course/" + encoded + "/index.html") + "\r\n"; }))
                 << ClipboardText();
         } else {
             // The right key in pz.ini, read when the next upload starts: 发布所选 uploads the rows.
