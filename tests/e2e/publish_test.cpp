@@ -404,9 +404,11 @@ TEST(PublishJourney, FromAnMp4ToALinkThatPlays) {
     ASSERT_NE(link, nullptr) << app.Text(MainPart::运行命令框);
     EXPECT_EQ(app.RunCaption(), "运行框（完成）");
 
-    // The new commit holds exactly the playlist and its segments.
+    // The new commit holds exactly the playlist, its segments and the viewer's files beside them.
     std::string commit = Head(repo.bare);
     std::vector<std::string> expected{"A\tvideos/hls 输出/playlist.m3u8"};
+    for (const char* viewer : {"index.html", "poster.jpg", "thumbs.vtt", "thumbs001.jpg"})
+        expected.push_back(std::string("A\tvideos/hls 输出/") + viewer);
     // Git names them in UTF-8; the expectations are in the ANSI code page.
     for (const std::string& s : segments) expected.push_back("A\tvideos/hls 输出/" + Recode(s, CP_UTF8, 936));
     std::sort(expected.begin(), expected.end());
@@ -430,7 +432,7 @@ TEST(PublishJourney, FromAnMp4ToALinkThatPlays) {
     Click(GetDlgItem(link, static_cast<int>(LinkPart::按钮2)));
     HWND status = GetDlgItem(link, static_cast<int>(LinkPart::透明标签4));
     EXPECT_TRUE(WaitFor([&] {
-        return WindowText(status) == "链接可用：播放列表和 " + std::to_string(segments.size()) + " 个切片均可访问";
+        return WindowText(status) == "链接可用：播放列表和 " + std::to_string(segments.size()) + " 个切片均可访问，播放页可用";
     }, 60000)) << WindowText(status);
     Click(GetDlgItem(link, static_cast<int>(LinkPart::按钮3)));
     ASSERT_TRUE(ChoosePopupItem(2));
@@ -498,7 +500,7 @@ TEST(PublishJourney, NamesTheCodePageCannotHold) {
     Click(GetDlgItem(link, static_cast<int>(LinkPart::按钮2)));
     HWND status = GetDlgItem(link, static_cast<int>(LinkPart::透明标签4));
     EXPECT_TRUE(WaitFor([&] {
-        return WindowText(status) == "链接可用：播放列表和 " + std::to_string(changes.size() - 1) + " 个切片均可访问";
+        return WindowText(status) == "链接可用：播放列表和 " + std::to_string(changes.size() - 5) + " 个切片均可访问，播放页可用";
     }, 60000)) << WindowText(status);
     WriteFileBytes(Paths().root + "\\publish-link-names.txt", url);
     PostMessageA(link, WM_CLOSE, 0, 0);
@@ -578,7 +580,9 @@ TEST(BatchPublish, EachVideoPublishedAsItIsDone) {
         ASSERT_FALSE(changes.empty());
         for (const std::string& c : changes) EXPECT_EQ(c.rfind("A\tvideos/" + names[i] + "/", 0), 0u) << c;
         EXPECT_NE(std::find(changes.begin(), changes.end(), "A\tvideos/" + names[i] + "/playlist.m3u8"), changes.end());
-        EXPECT_EQ(changes.size(), static_cast<size_t>(row.segments) + 1);
+        // The playlist, the segments and the viewer's files (the page, the poster, the previews).
+        EXPECT_EQ(changes.size(), static_cast<size_t>(row.segments) + 5);
+        EXPECT_NE(std::find(changes.begin(), changes.end(), "A\tvideos/" + names[i] + "/index.html"), changes.end());
         EXPECT_EQ(Git(repo.bare, {"log", "-1", "--format=%s", commits[i]}).output, Recode("发布 " + names[i], 936, CP_UTF8) + "\n");
         EXPECT_TRUE(row.published);
         std::string folder = names[i] == "a" || names[i] == "b" ? names[i] : "Tom%20%26%20Jerry%27s";
