@@ -274,7 +274,9 @@ TEST(Storage, TheSettingsWindowChecksWhatPlayersNeed) {
     EXPECT_EQ(RemoteFiles("s3test:media/course/torvane-check.m3u8"), std::vector<std::string>{});
 
     // 检查链接 and 复制播放代码 take the last upload's link.
-    EXPECT_EQ(PressAndWait(window, StoragePart::按钮4), "链接可用：播放列表和 5 个切片均可访问");
+    // The fixture was cut without a page, as before pages were made: it plays, and the check says what it lacks.
+    EXPECT_EQ(PressAndWait(window, StoragePart::按钮4),
+              "链接可用：播放列表和 5 个切片均可访问；没有播放页（index.html），重新切片即可生成");
     Click(Part(window, StoragePart::按钮5));
     ASSERT_TRUE(ChoosePopupItem(2));
     EXPECT_TRUE(WaitFor([&] { return ClipboardText().find(link) != std::string::npos; })) << ClipboardText();
