@@ -20,6 +20,7 @@ enum class BatchPart : int {
     复制全部链接,
     保存播放页,
     上传,          // the check box "完成后上传到存储桶"
+    复制播放代码,  // the published videos' pages in iframes (or the series' page), or their scripts
 };
 
 // The list's columns, in order.

@@ -52,6 +52,7 @@ constexpr ButtonRow kSeriesButtons[] = {
     {BatchPart::上传, "完成后上传到存储桶", 150},
     {BatchPart::发布所选, "发布所选", 80},
     {BatchPart::复制全部链接, "复制全部链接", 100},
+    {BatchPart::复制播放代码, "复制播放代码", 100},
     {BatchPart::保存播放页, "保存播放页…", 100},
 };
 
@@ -396,6 +397,7 @@ void BatchWindow::OnCommand(int id) {
         series_->PublishSelected(Selected());
         break;
     case BatchPart::复制全部链接: series_->CopyAllLinks(); break;
+    case BatchPart::复制播放代码: series_->CopyPlayerCode(Selected(), Part(BatchPart::复制播放代码)); break;
     case BatchPart::保存播放页: series_->SavePage(); break;
     default: break;
     }

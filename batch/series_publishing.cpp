@@ -9,6 +9,7 @@
 #include "jobs/selection.h"
 #include "jobs/previews.h"
 #include "link/cdn_link.h"
+#include "link/player_code.h"
 #include "link/player_page.h"
 
 namespace torvane {
@@ -61,6 +62,31 @@ void SeriesPublishing::CopyAllLinks() {
     Text series = publisher_.SeriesLink();
     if (!series.empty()) entries.push_back({u8"全部视频（播放页）", series});
     CopyToClipboard(AllLinks(entries));
+}
+
+void SeriesPublishing::CopyPlayerCode(const std::vector<int>& selected, HWND button) {
+    std::vector<const BatchRow*> rows;
+    for (const BatchRow& r : run_.queue().rows())
+        if (r.state == RowState::Done && r.published && !r.link.empty() &&
+            (selected.empty() || std::find(selected.begin(), selected.end(), r.id) != selected.end()))
+            rows.push_back(&r);
+    if (rows.empty()) {
+        ShowInfoBox("还没有已发布的视频，请先发布");
+        return;
+    }
+    auto kind = AskPlayerCode(window_, button);
+    if (!kind) return;
+    Text code;
+    Text series = publisher_.SeriesLink();
+    if (*kind == PlayerCode::Iframe && selected.empty() && !series.empty()) {
+        Text title = LastFolderName(host_.ReadBoxes().saveFolder);
+        code = IframeCode(series, title.empty() ? Text(u8"视频") : title);
+    } else {
+        for (const BatchRow* r : rows)
+            code += *kind == PlayerCode::Iframe ? IframeCode(PageUrl(r->link), r->videoName)
+                                                : PlayerFragment(publisher_.PlayerBase(), r->link);
+    }
+    CopyToClipboard(code);
 }
 
 // The page of the published videos, where the user chooses (index.html in 保存目录 first); it says after saving

@@ -20,6 +20,9 @@ public:
 
     void PublishSelected(const std::vector<int>& selected);
     void CopyAllLinks();
+    // 复制播放代码: for the selected published videos (all of them when none is selected), their pages in iframes,
+    // or, with nothing selected and the series' page online, that page; or the scripts that play their playlists.
+    void CopyPlayerCode(const std::vector<int>& selected, HWND button);
     void SavePage();
 
 private:

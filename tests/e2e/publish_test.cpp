@@ -595,6 +595,15 @@ TEST(BatchPublish, EachVideoPublishedAsItIsDone) {
     EXPECT_TRUE(WaitFor([&] { return ClipboardText().rfind(names[0] + "\t" + q->rows()[0].link + "\r\n", 0) == 0; }))
         << ClipboardText();
     EXPECT_EQ(LinesOf(ClipboardText()).size(), 3u);
+    // 复制播放代码: each video's page (published with it) in an iframe, the first choice.
+    SetClipboardText("");
+    Click(GetDlgItem(batch, static_cast<int>(BatchPart::复制播放代码)));
+    ASSERT_TRUE(ChoosePopupItem(1));
+    EXPECT_TRUE(WaitFor([&] { return !ClipboardText().empty(); })) << ClipboardText();
+    for (size_t i = 0; i < 3; ++i) {
+        std::string page = q->rows()[i].link.substr(0, q->rows()[i].link.rfind('/') + 1) + "index.html";
+        EXPECT_NE(ClipboardText().find("<iframe src=\"" + page + "\""), std::string::npos) << ClipboardText();
+    }
 
     // The page, saved where the CDN serves it, for the check script to play.
     CreateDirectoryA((Paths().root + "\\cdn\\pages").c_str(), nullptr);
