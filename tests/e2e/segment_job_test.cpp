@@ -105,7 +105,7 @@ TEST(Segment, HostileTextsReachFfmpegAsOneArgumentEach) {
         EXPECT_EQ(FakeCalls(r.fake).back().args,
                   SegmentArgs(r.ts, out + "\\" + c.playlist + ".m3u8", c.length, out + "\\" + c.video + "%03d.ts"));
         // The pictures' files in the same folder reach ffmpeg whole too.
-        const std::vector<std::string>& all = FakeCalls(r.fake).back().allArgs;
+        const std::vector<std::string> all = FakeCalls(r.fake).back().allArgs;
         EXPECT_EQ(all.back(), out + "\\poster.jpg");
         EXPECT_NE(std::find(all.begin(), all.end(), out + "\\thumbs%03d.jpg"), all.end());
         EXPECT_EQ(FakeCalls(r.fake).back().cwd, r.fake);
