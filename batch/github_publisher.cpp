@@ -27,6 +27,8 @@ public:
     void Publish(PublishedRows& rows, int id, std::function<void(bool)> done) override;
     Text LinkOf(const BatchRow& row) override;
     Text PlayerBase() override { return CdnBase(host_.Setting(kCdnBaseKey)).value_or(Text(kDefaultCdnBase)); }
+    // The series' page is saved by the user (保存播放页…) and published with the repository.
+    Text SeriesLink() override { return ""; }
     bool Busy() override { return gitLook_ != nullptr; }
     void OnCaptureEnded(CaptureRun* capture) override;
     void Cancel() override {

@@ -37,7 +37,7 @@ public:
     // The CDN from which the page of a series loads its player.
     virtual Text PlayerBase() = 0;
     // The address of the series' page it put online with the videos; empty when it puts none there.
-    virtual Text SeriesLink() { return ""; }
+    virtual Text SeriesLink() = 0;
     // Whether a look of its own is under way (another publishing waits for it).
     virtual bool Busy() = 0;
     // WM_APP_CAPTURE_ENDED, for the looks it started with the window as their recipient.

@@ -25,6 +25,7 @@ public:
     }
     Text LinkOf(const BatchRow& row) override { return Chosen().LinkOf(row); }
     Text PlayerBase() override { return Chosen().PlayerBase(); }
+    Text SeriesLink() override { return Chosen().SeriesLink(); }
     bool Busy() override { return github_->Busy() || storage_->Busy(); }
     void OnCaptureEnded(CaptureRun* capture) override {
         github_->OnCaptureEnded(capture);
