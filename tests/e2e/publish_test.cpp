@@ -621,7 +621,11 @@ TEST(BatchPublish, EachVideoPublishedAsItIsDone) {
     ASSERT_TRUE(saved) << app.Describe();
     EXPECT_EQ(saved->rfind("播放页已保存：" + page, 0), 0u) << *saved;
     std::string html = ReadFileBytes(page);
-    EXPECT_NE(html.find(">Tom &amp; Jerry&#39;s</a>"), std::string::npos) << html;
+    // Each video with its name escaped, its poster beside its playlist and its duration, in the videos' player.
+    EXPECT_NE(html.find("<span class=\"name\">Tom &amp; Jerry&#39;s</span><span class=\"time\">0:20</span>"),
+              std::string::npos) << html;
+    EXPECT_NE(html.find("/videos/a/poster.jpg\""), std::string::npos) << html;
+    EXPECT_NE(html.find("/npm/artplayer@"), std::string::npos) << html;
 }
 
 // A push rejected after the first video (another clone pushed in between): the first is published, the others
