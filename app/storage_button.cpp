@@ -11,7 +11,7 @@
 #include "jobs/selection.h"
 #include "link/cdn_link.h"
 #include "link/player_files.h"
-#include "link/player_page.h"
+#include "jobs/player_page.h"
 #include "link/storage.h"
 #include "link/storage_window.h"
 

@@ -33,21 +33,6 @@ Text AllLinks(const std::vector<SeriesEntry>& entries) {
     return out;
 }
 
-Text HtmlEscape(std::string_view text) {
-    Text out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 uint64_t EstimatedOutputBytes(InputKind input, std::optional<long long> hundredths, uint64_t mp4Bytes,
                               int maxRateKbps) {
     if (input == InputKind::ConvertVideo && hundredths && *hundredths > 0)

@@ -1,5 +1,5 @@
 // A series published from the batch queue: the links of its videos and whether the repository grows past what
-// GitHub advises (the page that plays them is link/player_page.h's). Pure; texts UTF-8.
+// GitHub advises (the page that plays them is jobs/player_page.h's). Pure; texts UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -31,9 +31,6 @@ Text RowLink(const BatchRow& row, const LinkDefaults& defaults, std::string_view
 
 // "复制全部链接": a line per entry, its name, a tab and its link, lines ended by CR LF.
 Text AllLinks(const std::vector<SeriesEntry>& entries);
-
-// Text for HTML, in an element or an attribute's quotes: & < > " ' as entities.
-Text HtmlEscape(std::string_view text);
 
 
 // What a video will add to the repository: a copied one about its MP4's size and the TS's overhead; a converted

@@ -10,7 +10,7 @@
 #include "jobs/previews.h"
 #include "link/cdn_link.h"
 #include "link/player_code.h"
-#include "link/player_page.h"
+#include "jobs/player_page.h"
 
 namespace torvane {
 

@@ -10,7 +10,7 @@
 #include "common/version.h"
 #include "jobs/previews.h"
 #include "link/player_files.h"
-#include "link/player_page.h"
+#include "jobs/player_page.h"
 #include "link/storage.h"
 #include "link/storage_window.h"
 

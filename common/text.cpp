@@ -141,4 +141,19 @@ Text StartErrorReason(unsigned long code, std::string_view systemText, std::stri
     return reason + "）";
 }
 
+Text HtmlEscape(std::string_view text) {
+    Text out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace torvane

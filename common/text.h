@@ -71,6 +71,9 @@ Text FatalErrorText(const FatalError& error);
 // "分配 %d 字节内存失败!" for the given byte count.
 Text OutOfMemoryMessage(unsigned long long bytes);
 
+// Text for HTML, in an element or an attribute's quotes: & < > " ' as entities.
+Text HtmlEscape(std::string_view text);
+
 // Why a program could not be started, for the end of a notice: "（错误 <code>：<system text>）", the system's
 // text without its line end and closing full stop and with its "%1" naming `subject`; "（错误 <code>）" when
 // the system has no text for the code.

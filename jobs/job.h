@@ -38,7 +38,8 @@ struct JobOutputs {
     std::vector<RungFiles> rungs;
     // The poster and seek previews the command makes beside the playlist; none: it makes none (no picture).
     std::optional<PreviewPlan> previews;
-    // Where the page beside the playlist loads its player from: the CDN (its base) that serves npm packages.
+    // Where the page beside the playlist loads its player from: the CDN (its base, "https://cdn.jsdelivr.net") that
+    // serves npm packages; whoever launches a cut sets it.
     Text playerBase;
 };
 

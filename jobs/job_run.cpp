@@ -14,8 +14,7 @@
 #include "jobs/selection.h"
 #include "jobs/previews.h"
 #include "jobs/publish.h"
-#include "link/cdn_link.h"
-#include "link/player_page.h"
+#include "jobs/player_page.h"
 #include "jobs/segment_report.h"
 #include "jobs/ts_path.h"
 
@@ -301,8 +300,7 @@ void WriteViewerFiles(const JobOutputs& outputs, JobVerdict& verdict) {
         return;
     }
     VideoPage page{outputs.videoName, playlistFile, poster, thumbs};
-    Text base = outputs.playerBase.empty() ? Text(kDefaultCdnBase) : outputs.playerBase;
-    if (!WriteWholeFile(pagePath, VideoPageHtml(page, {base, true})))
+    if (!WriteWholeFile(pagePath, VideoPageHtml(page, {outputs.playerBase, true})))
         verdict.notes.push_back(ToUtf16(Join({OwnUtf8("无法写入播放页 "), pagePath}), CP_UTF8));
 }
 

@@ -12,7 +12,7 @@
 #include "common/ui.h"
 #include "link/cdn_link.h"
 #include "jobs/previews.h"
-#include "link/player_page.h"
+#include "jobs/player_page.h"
 #include "link/playlist_check.h"
 
 namespace torvane {

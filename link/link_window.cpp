@@ -11,7 +11,7 @@
 #include "link/cdn_link.h"
 #include "link/link_check.h"
 #include "link/player_code.h"
-#include "link/player_page.h"
+#include "jobs/player_page.h"
 #include "link/link_layout.h"
 
 namespace torvane {

@@ -5,7 +5,7 @@
 #include "common/ui.h"
 #include "common/version.h"
 #include "jobs/previews.h"
-#include "link/player_page.h"
+#include "jobs/player_page.h"
 #include "link/player_resources.h"
 
 namespace torvane {

@@ -13,7 +13,7 @@
 #include "link/cdn_link.h"
 #include "link/link_check.h"
 #include "link/player_code.h"
-#include "link/player_page.h"
+#include "jobs/player_page.h"
 #include "link/storage_layout.h"
 
 namespace torvane {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "jobs/previews.h"
-#include "link/player_page.h"
+#include "jobs/player_page.h"
 
 using namespace e2e;
 

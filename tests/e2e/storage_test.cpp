@@ -14,7 +14,7 @@
 #include "common/version.h"
 #include "jobs/previews.h"
 #include "link/cdn_link.h"
-#include "link/player_page.h"
+#include "jobs/player_page.h"
 #include "link/storage_layout.h"
 #include "tests/e2e/file_bytes.h"
 

@@ -1,7 +1,7 @@
 // A subtitle file beside a video, as anyone may have written it: its encoding, its cues in each format, and the
 // WebVTT made of them; and the page's own texts a check reads back (a page, a thumbs.vtt).
 #include "jobs/subtitles.h"
-#include "link/player_page.h"
+#include "jobs/player_page.h"
 #include "tests/fuzz/fuzz_input.h"
 
 using namespace torvane;

@@ -1,4 +1,4 @@
-#include "link/player_page.h"
+#include "jobs/player_page.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "batch/series.h"
-#include "link/player_page.h"
+#include "jobs/player_page.h"
 
 #include <gtest/gtest.h>
 

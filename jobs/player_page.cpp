@@ -1,9 +1,8 @@
-#include "link/player_page.h"
+#include "jobs/player_page.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "batch/series.h"
 #include "jobs/previews.h"
 #include "jobs/run_status.h"
 
