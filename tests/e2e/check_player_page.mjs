@@ -1,5 +1,6 @@
 // The page a cut leaves beside its playlist, as a viewer meets it: served from one origin and embedded in a page of
-// another (the <iframe> 复制播放代码 gives), in Debian's chromium. Checks that the poster shows before play, the
+// another (the <iframe> 复制播放代码 gives), in Debian's chromium. Checks that the poster shows before play, the video
+// plays inline on phones, the
 // quality menu lists 自动 and every rung, choosing the lowest makes hls.js fetch that rung, hovering the seek bar shows
 // a preview from thumbs.vtt, and after a seek to the middle and a reload the page offers to resume there.
 //   node check_player_page.mjs <folder> <rungs: "234P,432P,..." lowest first, as the menu names them>
@@ -79,6 +80,10 @@ try {
   const paused = await frame.evaluate(() => document.querySelector('video').paused);
   step(`poster shown before play (${posterLoaded} px wide, paused: ${paused})`);
   if (!posterLoaded || !paused) throw new Error('no poster before play');
+  // Inline on phones: iOS, older Android WebViews and WeChat's X5 each read their own attribute.
+  const inline = await frame.$eval('video', (v) => ['playsinline', 'webkit-playsinline', 'x5-playsinline']
+    .filter((a) => !v.hasAttribute(a)));
+  if (inline.length) throw new Error(`the video lacks ${inline.join(', ')}`);
 
   // The quality menu: 自动 and every rung, highest first.
   await frame.waitForFunction((n) => document.querySelectorAll('.art-control-hls-quality .art-selector-item').length === n + 1,
