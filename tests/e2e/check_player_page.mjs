@@ -1,8 +1,8 @@
 // The page a cut leaves beside its playlist, as a viewer meets it: served from one origin and embedded in a page of
 // another (the <iframe> 复制播放代码 gives), in Debian's chromium. Checks that the poster shows before play, the video
-// plays inline on phones, the
-// quality menu lists 自动 and every rung, choosing the lowest makes hls.js fetch that rung, hovering the seek bar shows
-// a preview from thumbs.vtt, and after a seek to the middle and a reload the page offers to resume there.
+// plays inline on phones, the quality menu lists 自动 and every rung, choosing the lowest makes hls.js fetch that
+// rung, hovering the seek bar shows a preview from thumbs.vtt, and after a seek to the middle and a reload the page
+// offers to resume there.
 //   node check_player_page.mjs <folder> <rungs: "234P,432P,..." lowest first, as the menu names them>
 //                              [--page <url of index.html>] [--only-origin]
 // Without --page the folder is served on 127.0.0.1; with it (a bucket) the page is taken from there. The player's
