@@ -281,6 +281,13 @@ double ConvertThroughTorvane(const std::string& ffmpegFolder, const std::string&
 
 // A command without what it carries to tone-map HDR: the conversion as it would be for an SDR video (the tone
 // mapping is the whole of its -vf when the size is even).
+// ffmpeg asks before it writes over a file it was named (the poster, the tile list); the patterns of the segments
+// and sheets it writes over without asking. A cut run again plainly must not stop at the question.
+void ForgetPictures(const std::string& folder) {
+    DeleteFileA((folder + "\\poster.jpg").c_str());
+    DeleteFileA((folder + "\\thumbs.frames").c_str());
+}
+
 // A command line as ffmpeg's C library splits it: blanks outside double quotes, the quotes dropped.
 std::vector<std::string> SplitCommand(const std::string& line) {
     std::vector<std::string> args;
@@ -509,6 +516,7 @@ int main(int argc, char** argv) {
             std::string out = FreshFolder("bench-ladder-out"), command;
             through.push_back(CutThroughTorvane(ffmpeg, fixtures + "\\bench-phone-60s.mp4", out, true, command));
             size.push_back(static_cast<double>(FolderBytes(out, true)) / FolderBytes(out + "\\1080p", false));
+            ForgetPictures(out);
             plainly.push_back(PlainRun(ffmpeg, command));
             p12.push_back(through.back() / plainly.back());
             speed.push_back(60.0 / plainly.back());
@@ -528,9 +536,7 @@ int main(int argc, char** argv) {
             std::string plain;
             for (const std::string& a : bare) plain += (plain.empty() ? "" : " ") + QuoteForCmd(a);
             for (int i = 0; i < kRuns; ++i) {
-                // ffmpeg asks before it writes over a poster; the segments' patterns it writes over without asking.
-                DeleteFileA((out + "\\poster.jpg").c_str());
-                DeleteFileA((out + "\\thumbs.frames").c_str());
+                ForgetPictures(out);
                 with.push_back(PlainRun(ffmpeg, command));
                 without.push_back(PlainRun(ffmpeg, plain));
                 ratio.push_back(with.back() / without.back());

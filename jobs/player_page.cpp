@@ -22,7 +22,9 @@ Text PlayerTags(const PlayerSource& player) {
 
 // The player, shared by both pages. What a page names (its playlist, poster and previews) reaches it only through
 // the box's data- attributes, never as script text. Rungs are named by their height ("720P"), by their rate when
-// they have none, and by both when two share a height: the quality plugin keeps only one of equal names.
+// they have none, and by both when two share a height: the quality plugin keeps only one of equal names. With hls.js
+// the poster is asked for once the first segment has come (or after 4 s): on a slow link its bytes would otherwise
+// come before the first frame's, for a viewer who presses play at once.
 constexpr std::string_view kPlayerScript = u8R"JS(function torvaneLevelName(level, levels) {
   if (!level.height && !level.bitrate) return '原画';
   var name = level.height ? level.height + 'P' : Math.round(level.bitrate / 1000) + 'kbps';
@@ -44,7 +46,7 @@ function torvanePlay(box) {
   }));
   if (thumbs) plugins.push(artplayerPluginVttThumbnail({ vtt: thumbs }));
   art = new Artplayer({
-    container: box, url: src, type: 'm3u8', poster: poster, lang: 'zh-cn',
+    container: box, url: src, type: 'm3u8', poster: hlsWorks ? '' : poster, lang: 'zh-cn',
     id: new URL(src, location.href).pathname, autoPlayback: true,
     setting: true, playbackRate: true, pip: true, fullscreen: true, fullscreenWeb: true, miniProgressBar: true,
     playsInline: true, moreVideoAttr: { preload: 'metadata' },
@@ -54,6 +56,15 @@ function torvanePlay(box) {
           if (art.hls) art.hls.destroy();
           var hls = new Hls();
           art.hls = hls;
+          var posterShown = false;
+          var showPoster = function () {
+            if (posterShown || !poster) return;
+            posterShown = true;
+            art.poster = poster;
+          };
+          hls.once(Hls.Events.FRAG_LOADED, showPoster);
+          hls.on(Hls.Events.ERROR, function (event, data) { if (data.fatal) showPoster(); });
+          setTimeout(showPoster, 4000);
           hls.on(Hls.Events.MANIFEST_PARSED, function () {
             var control = art.plugins.artplayerPluginHlsControl;
             if (control) control.update();
@@ -75,10 +86,13 @@ function torvanePlay(box) {
 }
 )JS";
 
-Text PageHead(std::string_view title, const PlayerSource& player, std::string_view style) {
+// `preload`: the playlist, asked for while the player's files come rather than after them.
+Text PageHead(std::string_view title, const PlayerSource& player, std::string_view style, std::string_view preload = "") {
+    Text early = preload.empty() ? Text()
+                                 : Join({"<link rel=\"preload\" href=\"", HtmlEscape(preload), "\" as=\"fetch\" crossorigin>\n"});
     return Join({"<!doctype html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n",
                  "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>", HtmlEscape(title),
-                 "</title>\n<style>\n", style, "</style>\n", PlayerTags(player), "</head>\n"});
+                 "</title>\n", early, "<style>\n", style, "</style>\n", PlayerTags(player), "</head>\n"});
 }
 
 // The folder part of an address or path, with its "/": "" for a bare name.
@@ -106,7 +120,8 @@ Text VideoPageHtml(const VideoPage& page, const PlayerSource& player) {
                      page.thumbs ? Join({" data-thumbs=\"", kThumbsVttFile, "\""}) : Text(), "></div>\n"});
     return Join({PageHead(page.title, player,
                           "html, body { margin: 0; width: 100%; height: 100%; background: #000; overflow: hidden; }\n"
-                          "#player { width: 100%; height: 100%; }\n"),
+                          "#player { width: 100%; height: 100%; }\n",
+                          page.playlist),
                  "<body>\n", box, "<script>\n", kPlayerScript, "torvanePlay(document.getElementById('player'));\n",
                  "</script>\n</body>\n</html>\n"});
 }

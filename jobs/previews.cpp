@@ -49,7 +49,7 @@ std::optional<Text> PreviewOutputs(std::string_view folder) {
     auto poster = CommandArgument({{folder, true}, {"\\", false}, {kPosterFile, false}});
     if (!sheets || !list || !poster) return std::nullopt;
     return Join({" -map [thumbs] -q:v 5 ", *sheets, " -map [tiles] -f framecrc ", *list,
-                 " -map [poster] -frames:v 1 -q:v 3 ", *poster});
+                 " -map [poster] -frames:v 1 -q:v 5 ", *poster});
 }
 
 Text SheetName(int index) {

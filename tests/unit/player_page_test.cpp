@@ -18,6 +18,8 @@ TEST(PlayerPage, VideoPage) {
                                "https://cdn.jsdelivr.net/npm/artplayer@5.4.0/dist/artplayer.js"})
         EXPECT_NE(html.find(Join({"<script src=\"", script, "\"></script>"})), Text::npos) << script;
     EXPECT_EQ(html.find("Jerry", html.find("<script>")), Text::npos);
+    // The playlist is asked for while the player's files come.
+    EXPECT_LT(html.find("<link rel=\"preload\" href=\"playlist.m3u8\" as=\"fetch\" crossorigin>"), html.find("<script src="));
     for (const char* must : {"playsinline", "webkit-playsinline", "x5-playsinline", "autoPlayback: true",
                              "new URL(src, location.href).pathname", u8"'自动'", u8"'清晰度'", "lang: 'zh-cn'",
                              "application/vnd.apple.mpegurl"})

@@ -89,7 +89,7 @@ TEST(Previews, InTheCommands) {
               "[pvp]select='eq(n,0)+between(t,6.00,16.00)*eq(pict_type,I)',thumbnail=4,scale=1280:720[poster]\""
               " -c copy -map 0 -f segment -segment_list D:\\out\\playlist.m3u8 -segment_time 10 D:\\out\\a%03d.ts"
               " -map [thumbs] -q:v 5 D:\\out\\thumbs%03d.jpg -map [tiles] -f framecrc D:\\out\\thumbs.frames"
-              " -map [poster] -frames:v 1 -q:v 3 D:\\out\\poster.jpg");
+              " -map [poster] -frames:v 1 -q:v 5 D:\\out\\poster.jpg");
     EXPECT_EQ(*ComposeSegmentCommand("D:\\v\\a.ts", "D:\\out", "playlist", "10", "a"),
               "ffmpeg -i D:\\v\\a.ts -c copy -map 0 -f segment -segment_list D:\\out\\playlist.m3u8 -segment_time 10 "
               "D:\\out\\a%03d.ts");
@@ -103,8 +103,8 @@ TEST(Previews, InTheCommands) {
     EXPECT_EQ(ladder.find("-skip_frame"), Text::npos);
     EXPECT_NE(ladder.find("\"[0:v:0]split=4[pv][s0][s1][s2];"), Text::npos);
     EXPECT_NE(ladder.find(";[pv]setpts=PTS-STARTPTS,split=2[pvt][pvp];"), Text::npos);
-    EXPECT_EQ(ladder.rfind(" -map [poster] -frames:v 1 -q:v 3 D:\\out\\poster.jpg"),
-              ladder.size() - std::string_view(" -map [poster] -frames:v 1 -q:v 3 D:\\out\\poster.jpg").size());
+    EXPECT_EQ(ladder.rfind(" -map [poster] -frames:v 1 -q:v 5 D:\\out\\poster.jpg"),
+              ladder.size() - std::string_view(" -map [poster] -frames:v 1 -q:v 5 D:\\out\\poster.jpg").size());
 
     TsPlan copy;
     copy.video = copy.audio = StreamAction::Copy;
