@@ -299,7 +299,15 @@ void WriteViewerFiles(const JobOutputs& outputs, JobVerdict& verdict) {
         verdict.notes.push_back(ToUtf16(OwnUtf8("保存目录中已有 index.html（不是 Torvane 写的），未覆盖，未生成播放页"), CP_UTF8));
         return;
     }
-    VideoPage page{outputs.videoName, playlistFile, poster, thumbs};
+    VideoPage page{outputs.videoName, playlistFile, poster, thumbs, {}};
+    // What hls.js asks for next: it starts on the first rung listed, the lowest.
+    Text firstList = outputs.rungs.empty() ? outputs.playlistPath
+                                           : Join({RungFolder(outputs, outputs.rungs.front()), "\\", playlistFile});
+    std::vector<PlaylistEntry> entries = ReadPlaylist(ReadSmallFile(firstList));
+    Text prefix = outputs.rungs.empty() ? Text() : Join({outputs.rungs.front().name, "/"});
+    if (!outputs.rungs.empty()) page.first.push_back(prefix + playlistFile);
+    if (!entries.empty() && entries[0].uri.find("://") == Text::npos && entries[0].uri.rfind('/', 0) != 0)
+        page.first.push_back(prefix + entries[0].uri);
     if (!WriteWholeFile(pagePath, VideoPageHtml(page, {outputs.playerBase, true})))
         verdict.notes.push_back(ToUtf16(Join({OwnUtf8("无法写入播放页 "), pagePath}), CP_UTF8));
 }

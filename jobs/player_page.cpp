@@ -86,10 +86,11 @@ function torvanePlay(box) {
 }
 )JS";
 
-// `preload`: the playlist, asked for while the player's files come rather than after them.
-Text PageHead(std::string_view title, const PlayerSource& player, std::string_view style, std::string_view preload = "") {
-    Text early = preload.empty() ? Text()
-                                 : Join({"<link rel=\"preload\" href=\"", HtmlEscape(preload), "\" as=\"fetch\" crossorigin>\n"});
+// `preload`: the playlist and what follows it, asked for while the player's files come rather than after them.
+Text PageHead(std::string_view title, const PlayerSource& player, std::string_view style, const TextList& preload = {}) {
+    Text early;
+    for (const Text& file : preload)
+        early += Join({"<link rel=\"preload\" href=\"", HtmlEscape(file), "\" as=\"fetch\" crossorigin>\n"});
     return Join({"<!doctype html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n",
                  "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>", HtmlEscape(title),
                  "</title>\n", early, "<style>\n", style, "</style>\n", PlayerTags(player), "</head>\n"});
@@ -121,7 +122,11 @@ Text VideoPageHtml(const VideoPage& page, const PlayerSource& player) {
     return Join({PageHead(page.title, player,
                           "html, body { margin: 0; width: 100%; height: 100%; background: #000; overflow: hidden; }\n"
                           "#player { width: 100%; height: 100%; }\n",
-                          page.playlist),
+                          [&] {
+                              TextList preload{page.playlist};
+                              preload.insert(preload.end(), page.first.begin(), page.first.end());
+                              return preload;
+                          }()),
                  "<body>\n", box, "<script>\n", kPlayerScript, "torvanePlay(document.getElementById('player'));\n",
                  "</script>\n</body>\n</html>\n"});
 }

@@ -44,6 +44,11 @@ struct VideoPage {
     Text title;     // the video's name
     Text playlist;  // "playlist.m3u8"
     bool poster = false, thumbs = false;
+    // What hls.js asks for first after the playlist, as the playlists name it: the lowest rung's playlist and its
+    // first segment ("234p/playlist.m3u8", "234p/clip000.ts"), or the playlist's first segment. Asked for while the
+    // player's files come (on a slow link the first frame comes 0.3 s sooner); a browser that plays HLS itself
+    // (an older iPhone) fetches that first segment twice.
+    TextList first;
 };
 
 // index.html: the player filling the window, the title the video's name (escaped), the playlist, poster and

@@ -244,7 +244,7 @@ TEST(LinkWindow, TheCheckAsksForThePlaylistAndEverySegment) {
     WriteFileBytes(ladder + "\\thumbs001.jpg", "jpeg");
     WriteFileBytes(ladder + "\\poster.jpg", "jpeg");
     WriteFileBytes(ladder + "\\index.html",
-                   torvane::VideoPageHtml({"ladder", "playlist.m3u8", true, true}, {CdnBase(), true}));
+                   torvane::VideoPageHtml({"ladder", "playlist.m3u8", true, true, {}}, {CdnBase(), true}));
     std::string cdn = Paths().root + "\\cdn";
     auto reset = [&] {
         DeleteFileA((cdn + "\\hidden.txt").c_str());

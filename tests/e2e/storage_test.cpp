@@ -176,7 +176,7 @@ TEST(Storage, ThePageGoesUpWithItsPlayerOnce) {
         plan.tileHeight = 120;
         WriteFileBytes(folder + "\\thumbs.vtt", torvane::ThumbsVtt(plan, 2, 2000));
         WriteFileBytes(folder + "\\index.html",
-                       torvane::VideoPageHtml({"clip", "playlist.m3u8", true, true},
+                       torvane::VideoPageHtml({"clip", "playlist.m3u8", true, true, {"clip000.ts"}},
                                               {std::string(torvane::kDefaultCdnBase), true}));
         return folder;
     };

@@ -7,7 +7,7 @@ using namespace torvane;
 // The page names its files relatively, escapes the video's name, loads the pinned player from where it is told, and
 // keeps everything the page names out of its script.
 TEST(PlayerPage, VideoPage) {
-    VideoPage page{u8"第1课 <b>'Tom' & \"Jerry\"</b> 🎬", "playlist.m3u8", true, true};
+    VideoPage page{u8"第1课 <b>'Tom' & \"Jerry\"</b> 🎬", "playlist.m3u8", true, true, {"234p/playlist.m3u8", "234p/a&b000.ts"}};
     Text html = VideoPageHtml(page, {"https://cdn.jsdelivr.net", true});
     const Text title = u8"<title>第1课 &lt;b&gt;&#39;Tom&#39; &amp; &quot;Jerry&quot;&lt;/b&gt; 🎬</title>";
     EXPECT_NE(html.find(title), Text::npos);
@@ -19,7 +19,10 @@ TEST(PlayerPage, VideoPage) {
         EXPECT_NE(html.find(Join({"<script src=\"", script, "\"></script>"})), Text::npos) << script;
     EXPECT_EQ(html.find("Jerry", html.find("<script>")), Text::npos);
     // The playlist is asked for while the player's files come.
-    EXPECT_LT(html.find("<link rel=\"preload\" href=\"playlist.m3u8\" as=\"fetch\" crossorigin>"), html.find("<script src="));
+    EXPECT_LT(html.find("<link rel=\"preload\" href=\"playlist.m3u8\" as=\"fetch\" crossorigin>\n"
+                        "<link rel=\"preload\" href=\"234p/playlist.m3u8\" as=\"fetch\" crossorigin>\n"
+                        "<link rel=\"preload\" href=\"234p/a&amp;b000.ts\" as=\"fetch\" crossorigin>\n"),
+              html.find("<script src="));
     for (const char* must : {"playsinline", "webkit-playsinline", "x5-playsinline", "autoPlayback: true",
                              "new URL(src, location.href).pathname", u8"'自动'", u8"'清晰度'", "lang: 'zh-cn'",
                              "application/vnd.apple.mpegurl"})
@@ -27,14 +30,14 @@ TEST(PlayerPage, VideoPage) {
     EXPECT_TRUE(LoadsPlayerFromNpm(html));
 
     // Without a poster or previews the box names neither.
-    Text bare = VideoPageHtml({"a", "a b.m3u8", false, false}, {"https://cdn.jsdelivr.net", true});
+    Text bare = VideoPageHtml({"a", "a b.m3u8", false, false, {}}, {"https://cdn.jsdelivr.net", true});
     EXPECT_NE(bare.find("<div id=\"player\" data-src=\"a b.m3u8\"></div>"), Text::npos);
 }
 
 // On storage the same page loads the player from the storage path, found by going up as many folders as the video
 // is deep; a page without the marks (the user's own) is not touched.
 TEST(PlayerPage, PlayerMovesToStorage) {
-    Text html = VideoPageHtml({"a", "playlist.m3u8", true, true}, {"https://cdn.jsdelivr.net", true});
+    Text html = VideoPageHtml({"a", "playlist.m3u8", true, true, {}}, {"https://cdn.jsdelivr.net", true});
     PlayerSource storage = StoragePlayer(2, "1.0.0");
     EXPECT_EQ(storage.base, "../../torvane-player/1.0.0");
     auto moved = WithPlayer(html, storage);
@@ -80,12 +83,12 @@ TEST(PlayerPage, SeriesPage) {
 
 // What 检查链接 reads of a page and its previews, and the types it expects of them.
 TEST(PlayerPage, WhatTheCheckAsksFor) {
-    Text html = VideoPageHtml({"a", "playlist.m3u8", true, true}, StoragePlayer(1, "1.0.0"));
+    Text html = VideoPageHtml({"a", "playlist.m3u8", true, true, {}}, StoragePlayer(1, "1.0.0"));
     PageFiles files = FilesOfPage(html);
     EXPECT_EQ(files.poster, "poster.jpg");
     EXPECT_EQ(files.thumbs, "thumbs.vtt");
     EXPECT_EQ(files.players.size(), 4u);
-    PageFiles bare = FilesOfPage(VideoPageHtml({"a", "playlist.m3u8", false, false}, {"https://x", true}));
+    PageFiles bare = FilesOfPage(VideoPageHtml({"a", "playlist.m3u8", false, false, {}}, {"https://x", true}));
     EXPECT_EQ(bare.poster, "");
     EXPECT_EQ(bare.thumbs, "");
     EXPECT_EQ(FilesOfPage("<html>mine</html>").players, TextList{});
