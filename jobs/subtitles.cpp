@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "jobs/previews.h"
+
 namespace torvane {
 
 namespace {
@@ -465,12 +467,7 @@ std::vector<Cue> FitCues(std::vector<Cue> cues, long long durationMs) {
     return fit;
 }
 
-Text CueTime(long long ms) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%03lld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60,
-                  ms % 1000);
-    return text;
-}
+Text CueTime(long long ms) { return VttTime(ms); }
 
 Text WebVttFile(const std::vector<Cue>& cues, long long firstPts) {
     Text vtt = Join({"WEBVTT\nX-TIMESTAMP-MAP=MPEGTS:", std::to_string(firstPts), ",LOCAL:00:00:00.000\n"});

@@ -68,7 +68,7 @@ Text EscapeCueText(std::string_view text);
 // end. Overlapping cues stay (players show both).
 std::vector<Cue> FitCues(std::vector<Cue> cues, long long durationMs);
 
-// "HH:MM:SS.mmm" (hours as many digits as they take, at least two).
+// "HH:MM:SS.mmm" (hours as many digits as they take, at least two): the previews' VttTime.
 Text CueTime(long long ms);
 
 // A WebVTT file of `cues` whose times are the video's: X-TIMESTAMP-MAP maps LOCAL 0 to MPEG-TS time `firstPts`
