@@ -82,7 +82,8 @@ void LaunchPlannedTs(MainWindow& window, const TsRequest& request, const MediaIn
     if (ConvertsVideo(plan) && !Ask(window, ConversionQuestion(plan))) return;
     auto command = Checked(window, ComposeTsCommand(request.mp4, request.tsPath, plan));
     if (!command) return;
-    window.StartJob(TsJob(std::move(*command), request.tsPath, request.ffmpegFolder, DescribeInput(media, plan)));
+    window.StartJob(TsJob(std::move(*command), request.tsPath, request.ffmpegFolder,
+                          Recode(DescribeInput(media, plan), CP_ACP, CP_UTF8)));
 }
 
 // A tone-mapped conversion uses the cached table, which is made first when it is missing or damaged (under a
@@ -164,6 +165,7 @@ struct SegmentRequest {
     Text command;
     Text tsPath;
     bool ladder = false;
+    SubtitleChoice subtitles;  // found once the MP4 has been read
 };
 
 void LaunchSegments(MainWindow& window, const SegmentRequest& request, std::optional<long long> mp4Duration,
@@ -175,6 +177,9 @@ void LaunchSegments(MainWindow& window, const SegmentRequest& request, std::opti
     job.outputs.mp4Duration = mp4Duration;
     job.outputs.previews = previews;
     job.outputs.playerBase = CdnBase(ReadSetting(kCdnBaseKey)).value_or(Text(kDefaultCdnBase));
+    job.outputs.subtitles = request.subtitles.sources;
+    TextList lines;
+    if (Text said = SubtitlesLine(request.subtitles); !said.empty()) lines.push_back(said);
     if (!rungs.empty()) {
         std::optional<Text> unmade = MakeRungFolders(boxes.folder, rungs);
         if (unmade) {
@@ -182,8 +187,9 @@ void LaunchSegments(MainWindow& window, const SegmentRequest& request, std::opti
             return;
         }
         job.outputs.rungs = rungs;
-        job.preface = preface;
+        lines.push_back(Recode(preface, CP_ACP, CP_UTF8));
     }
+    job.preface = JoinWith(lines, "\r\n");
     window.StartJob(std::move(job));
 }
 
@@ -194,17 +200,23 @@ void LaunchCut(MainWindow& window, SegmentRequest request, std::optional<long lo
                std::optional<long long> hundredths, const std::optional<LadderSource>& source) {
     std::optional<PreviewPlan> previews = source ? PlanPreviews(source->width, source->height, hundredths) : std::nullopt;
     const SegmentBoxes& b = request.boxes;
+    // The MP4's subtitle streams come from the MP4 itself, read as a second input of the same run.
+    std::optional<Text> subtitleOutputs = SubtitleOutputs(b.mp4, 1, request.subtitles.sources);
+    auto withSubtitles = [&](std::optional<Text> command) -> std::optional<Text> {
+        if (!command || !subtitleOutputs) return std::nullopt;
+        return *command + *subtitleOutputs;
+    };
     if (!source || !request.ladder) {
-        auto command = Checked(window, ComposeSegmentCommand(request.tsPath, b.folder, b.playlist, b.interval,
-                                                             b.videoName, previews));
+        auto command = Checked(window, withSubtitles(ComposeSegmentCommand(request.tsPath, b.folder, b.playlist,
+                                                                           b.interval, b.videoName, previews)));
         if (!command) return;
         request.command = std::move(*command);
         LaunchSegments(window, request, mp4Duration, previews);
         return;
     }
     std::vector<Rung> rungs = ChooseLadder(source->width, source->height, source->kbps);
-    auto command = Checked(window, ComposeLadderSegmentCommand(request.tsPath, b.folder, b.playlist, b.interval,
-                                                               b.videoName, rungs, previews));
+    auto command = Checked(window, withSubtitles(ComposeLadderSegmentCommand(request.tsPath, b.folder, b.playlist,
+                                                                             b.interval, b.videoName, rungs, previews)));
     if (!command) return;
     request.command = std::move(*command);
     LaunchSegments(window, request, mp4Duration, previews, RungFilesOf(rungs, source->fps),
@@ -215,6 +227,8 @@ void LaunchCut(MainWindow& window, SegmentRequest request, std::optional<long lo
 // it cannot, the TS itself.
 void LaunchWithSource(MainWindow& window, SegmentRequest request, const std::optional<MediaInfo>& mp4) {
     std::optional<long long> duration = mp4 ? mp4->duration : std::nullopt;
+    request.subtitles = FindSubtitles(request.boxes.mp4, mp4 ? &*mp4 : nullptr, request.boxes.folder,
+                                      request.boxes.videoName);
     unsigned long long tsBytes = 0;
     if (mp4 && FileBytes(request.tsPath, tsBytes)) {
         if (auto source = LadderSourceOfMp4(*mp4, tsBytes)) {
@@ -260,7 +274,7 @@ void OnSegmentClicked(MainWindow& window) {
     auto command = Checked(window, ComposeSegmentCommand(app.tsPath, boxes.folder, boxes.playlist, boxes.interval,
                                                          boxes.videoName));
     if (!command) return;
-    SegmentRequest request{boxes, std::move(*command), app.tsPath, window.Ladder()};
+    SegmentRequest request{boxes, std::move(*command), app.tsPath, window.Ladder(), {}};
     // The segments must cover the MP4 the TS was made of, not only the TS: a TS cut short by a Torvane that
     // ended in the middle, another program or a copy is whole to ffmpeg. Without the MP4, the TS's duration counts.
     if (!EntryExists(boxes.mp4)) {

@@ -100,7 +100,7 @@ void Launch(MainWindow& window, const Publication& p) {
     case SizeCheck::Fine: break;
     }
     auto steps = PublishSteps(p.git, p.folder, p.playlistFile, p.videoName, IsLadderPlaylist(p.folder, p.playlistFile),
-                              ViewerFilesIn(p.folder));
+                              ViewerFilesIn(p.folder, p.playlistFile));
     if (!steps) {
         ShowInfoBox("路径或名称中不能含有英文双引号");
         return;

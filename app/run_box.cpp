@@ -39,7 +39,7 @@ void MainWindow::StartJob(Job job, JobDone then) {
                        job.workingFolder,
                        Join({ProgramFolder(), "\\logs"}),
                        job.logKind,
-                       ToUtf16(job.preface, CP_ACP),
+                       ToUtf16(job.preface, CP_UTF8),
                        job.environment};
     HWND box = FindOutputBox();
     run_.reset();  // the last run has ended; its threads are done

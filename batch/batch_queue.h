@@ -41,6 +41,7 @@ struct BatchRow {
     bool published = false;        // pushed to GitHub, at `link`
     Text link;                     // the link pinned to its commit, once published
     RowSettings settings;
+    Text subtitles;                // when done: its subtitles' names ("简体中文、English"); not kept in the queue file
 };
 
 // The video name for an MP4 path: the TS path's first piece, as "打开文件" derives it.

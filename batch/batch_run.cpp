@@ -421,6 +421,10 @@ void BatchRun::RunNext() {
                                      : ComposeLadderOnePassCommand(row.mp4, row.outputFolder, settings.playlist,
                                                                    settings.interval, row.videoName, plan, rungs,
                                                                    previews);
+        // The MP4's subtitle streams come out of the same run, as more outputs of its input.
+        SubtitleChoice subtitles = FindSubtitles(row.mp4, &look->media, row.outputFolder, row.videoName);
+        auto subtitleOutputs = SubtitleOutputs("", 0, subtitles.sources);
+        command = command && subtitleOutputs ? std::optional<Text>(*command + *subtitleOutputs) : std::nullopt;
         if (auto notice = CommandNotice(HoldsFfmpeg(boxes.ffmpegFolder), command, CmdVariableDefined)) {
             Fail(row, OwnUtf8(*notice));
             continue;
@@ -448,11 +452,13 @@ void BatchRun::RunNext() {
         job.outputs.playerBase = CdnBase(host_.Setting(kCdnBaseKey)).value_or(Text(kDefaultCdnBase));
         job.logKind = "batch";
         job.noticeToCaller = true;
-        job.preface = DescribeInput(look->media, plan);
+        job.outputs.subtitles = subtitles.sources;
+        job.preface = Recode(DescribeInput(look->media, plan), CP_ACP, CP_UTF8);
         if (!rungs.empty()) {
             job.outputs.rungs = std::move(rungFiles);
-            job.preface += Join({" ", DescribeLadder(rungs, PlannedTopKbps(look->media, plan))});
+            job.preface += Recode(Join({" ", DescribeLadder(rungs, PlannedTopKbps(look->media, plan))}), CP_ACP, CP_UTF8);
         }
+        if (Text said = SubtitlesLine(subtitles); !said.empty()) job.preface = Join({said, "\r\n", job.preface});
         row.state = RowState::Running;
         row.settings = settings;
         row.reason.clear();
@@ -486,6 +492,10 @@ void BatchRun::OnVideoEnded(int id, const JobVerdict& verdict) {
             row->segments = static_cast<int>(sizes->size());
             row->largest = sizes->empty() ? 0 : *std::max_element(sizes->begin(), sizes->end());
         }
+        TextList names;
+        for (const SubtitleRendition& r : SubtitlesOf(row->outputFolder, PlaylistFileOf(row->settings)))
+            names.push_back(r.language.name);
+        row->subtitles = JoinWith(names, u8"、");
         doneSeconds_ += (GetTickCount() - startedTick_) / 1000.0;
         doneHundredths_ += row->duration.value_or(0);
         if (publishing_ && running_) {

@@ -187,7 +187,7 @@ void GitHubPublisher::Publish(PublishedRows& rows, int id, std::function<void(bo
         case SizeCheck::Fine: break;
     }
     auto steps = PublishSteps(git_, row->outputFolder, playlistFile, row->videoName,
-                              IsLadderPlaylist(row->outputFolder, playlistFile), ViewerFilesIn(row->outputFolder));
+                              IsLadderPlaylist(row->outputFolder, playlistFile), ViewerFilesIn(row->outputFolder, playlistFile));
     if (!steps || StepsExpandVariable(*steps)) {
         row->reason = u8"名称不能用于Git命令，未发布";
         rows.RowChanged(id);

@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "console/run_steps.h"
 #include "jobs/previews.h"
+#include "jobs/subtitles.h"
 
 namespace torvane {
 
@@ -41,6 +42,9 @@ struct JobOutputs {
     // Where the page beside the playlist loads its player from: the CDN (its base, "https://cdn.jsdelivr.net") that
     // serves npm packages; whoever launches a cut sets it.
     Text playerBase;
+    // The subtitles made into renditions beside the playlist once the cut is whole (a stream of the MP4 written by
+    // the run itself); empty: none, and the cut's files are exactly those without subtitles.
+    std::vector<SubtitleSource> subtitles;
 };
 
 struct Job {
@@ -49,7 +53,7 @@ struct Job {
     std::vector<RunStep> steps;  // instead of the interpreter: these programs, one after another
     Text workingFolder;  // the interpreter's (or the steps') working folder
     Text logKind;        // the kind in the log's name: "ts", "hls", "git"
-    Text preface;        // Torvane's own first line of the run box; none when empty
+    Text preface;        // Torvane's own first lines of the run box (UTF-8, "\r\n" between); none when empty
     std::vector<std::pair<Text, Text>> environment;  // set for the interpreter on top of Torvane's own
     // The verdict's notice goes to whoever started the job rather than into a box: a batch runs unattended.
     bool noticeToCaller = false;

@@ -312,4 +312,18 @@ std::optional<Text> CommandNotice(bool ffmpegFound, const std::optional<Text>& c
     return std::nullopt;
 }
 
+std::optional<Text> SubtitleOutputs(std::string_view mp4Path, int input, const std::vector<SubtitleSource>& sources) {
+    Text args;
+    for (const SubtitleSource& s : sources) {
+        if (!s.stream) continue;
+        auto path = CommandArgument({{s.path, true}});
+        if (!path) return std::nullopt;
+        args += Join({" -map ", std::to_string(input), ":", std::to_string(*s.stream), " -c:s srt -f srt ", *path});
+    }
+    if (args.empty() || mp4Path.empty()) return args;
+    auto mp4 = CommandArgument({{mp4Path, true}});
+    if (!mp4) return std::nullopt;
+    return Join({" -i ", *mp4, args});
+}
+
 }  // namespace torvane

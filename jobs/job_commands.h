@@ -8,6 +8,7 @@
 #include "console/run_steps.h"
 #include "jobs/ladder.h"
 #include "jobs/previews.h"
+#include "jobs/subtitles.h"
 #include "jobs/ts_plan.h"
 
 namespace torvane {
@@ -88,5 +89,12 @@ bool ExpandsVariable(std::string_view line, const std::function<bool(std::string
 // not be put into the command (empty `command`), a %NAME% cmd.exe would replace. None when it can be run.
 std::optional<Text> CommandNotice(bool ffmpegFound, const std::optional<Text>& command,
                                   const std::function<bool(std::string_view)>& defined);
+
+// The MP4's text subtitle streams among `sources`, each written by ffmpeg as SRT (UTF-8) at its source's path, as
+// more outputs of a cut's run: " -map <input>:<stream> -c:s srt -f srt <path>" each. With `mp4Path`, the run's input
+// is another file (the TS, which holds no subtitles): the MP4 is read as one more input first (" -i <mp4>", which
+// ffmpeg takes wherever it stands) and `input` is its number. Empty text when no source is a stream; none when
+// refused.
+std::optional<Text> SubtitleOutputs(std::string_view mp4Path, int input, const std::vector<SubtitleSource>& sources);
 
 }  // namespace torvane

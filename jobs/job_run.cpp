@@ -16,6 +16,7 @@
 #include "jobs/publish.h"
 #include "jobs/player_page.h"
 #include "jobs/segment_report.h"
+#include "jobs/subtitles.h"
 #include "jobs/ts_path.h"
 
 namespace torvane {
@@ -253,6 +254,142 @@ void JudgeSegments(const JobOutputs& outputs, const RunTimes& times, JobVerdict&
     if (!verdict.notice) verdict.notice = SparseKeyframeNotice(sizes, interval);
 }
 
+// A subtitle file's text as UTF-8 (by its mark, else UTF-8, else GB18030 as Windows reads it), or why it cannot
+// be. A file over the limit is not read at all.
+struct SubtitleText {
+    Text text;
+    Text problem;
+};
+SubtitleText ReadSubtitleText(const Text& path) {
+    unsigned long long size = 0;
+    if (!FileSize(path, size)) return {"", OwnUtf8("无法读取")};
+    if (size > kSubtitleFileLimit)
+        return {"", Join({OwnUtf8("文件过大（"), std::to_string(size / (1024 * 1024)), OwnUtf8(" MB，字幕文件不超过 "),
+                          std::to_string(kSubtitleFileLimit / (1024 * 1024)), OwnUtf8(" MB），未使用")})};
+    HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {"", OwnUtf8("无法读取")};
+    Text bytes;
+    char buffer[65536];
+    DWORD got = 0;
+    while (bytes.size() <= kSubtitleFileLimit && ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        bytes.append(buffer, got);
+    CloseHandle(file);
+    if (bytes.size() > kSubtitleFileLimit) return {"", OwnUtf8("文件过大，未使用")};
+    switch (DetectEncoding(bytes)) {
+    case TextEncoding::Utf8Bom: return {bytes.substr(3), ""};
+    case TextEncoding::Utf16Le: return {Utf16BytesToUtf8(std::string_view(bytes).substr(2), false), ""};
+    case TextEncoding::Utf16Be: return {Utf16BytesToUtf8(std::string_view(bytes).substr(2), true), ""};
+    case TextEncoding::Utf8: return {bytes, ""};
+    case TextEncoding::Gb18030: {
+        // Windows' own GB18030 (54936) reads every GBK file; 936 where a system lacks it.
+        for (UINT page : {54936u, 936u}) {
+            int units = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
+                                            nullptr, 0);
+            if (units <= 0) continue;
+            std::wstring wide(static_cast<size_t>(units), L'\0');
+            MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
+                                units);
+            return {Utf8(wide), ""};
+        }
+        break;
+    }
+    case TextEncoding::Unknown: break;
+    }
+    return {"", OwnUtf8("不是 UTF-8、UTF-16 或 GBK 编码的文本，未使用")};
+}
+
+void RemoveExtractedSubtitles(const JobOutputs& outputs) {
+    for (const SubtitleSource& s : outputs.subtitles)
+        if (s.stream) Delete(s.path);
+}
+
+// The first video segment's path: the top rung's (all rungs start at the same time) or the one beside the playlist.
+Text FirstSegmentPath(const Text& videoPlaylist) {
+    std::vector<PlaylistEntry> entries = ReadPlaylist(ReadSmallFile(videoPlaylist));
+    size_t nameStart = FileNameStart(videoPlaylist);
+    if (entries.empty() || nameStart == 0) return "";
+    return SegmentPath(videoPlaylist.substr(0, nameStart - 1), entries[0].uri);
+}
+
+// Once a cut is whole: each subtitle as a WebVTT rendition with its playlist beside the master, the cue times mapped
+// onto the first video segment's start as the files have it, and the master declaring them. Without 多码率输出 the
+// master takes the playlist's name and the video's playlist moves aside (VideoPlaylistName). The cut stands whatever
+// becomes of them; a line says what was made and what was not. Returns the video's playlist as it now is.
+Text WriteSubtitles(const JobOutputs& outputs, JobVerdict& verdict) {
+    Text videoPlaylist = outputs.playlistPath;
+    if (outputs.subtitles.empty()) return videoPlaylist;
+    auto note = [&](const Text& line) { verdict.notes.push_back(ToUtf16(line, CP_UTF8)); };
+    Text playlistFile = PlaylistFileOf(outputs);
+    Text topPlaylist = outputs.rungs.empty() ? outputs.playlistPath
+                                             : Join({RungFolder(outputs, outputs.rungs.back()), "\\", playlistFile});
+    long long durationMs = PlaylistHundredths(ReadPlaylist(ReadSmallFile(topPlaylist))) * 10;
+    std::optional<long long> firstPts = FirstVideoPts(FileStart(FirstSegmentPath(topPlaylist), kCodecReadLimit));
+    if (!firstPts) {
+        RemoveExtractedSubtitles(outputs);
+        note(OwnUtf8("切片中没有视频画面的时间，未生成字幕"));
+        return videoPlaylist;
+    }
+    std::vector<SubtitleRendition> renditions;
+    TextList made;
+    bool stylesDropped = false;
+    for (const SubtitleSource& source : outputs.subtitles) {
+        Text name = source.stream ? Join({OwnUtf8("内嵌字幕 #"), std::to_string(*source.stream)})
+                                  : source.path.substr(FileNameStart(source.path));
+        SubtitleText read = ReadSubtitleText(source.path);
+        if (!read.problem.empty()) {
+            note(Join({OwnUtf8("字幕 "), name, OwnUtf8("："), read.problem}));
+            continue;
+        }
+        ParsedSubtitles parsed = ParseSubtitles(source.format, read.text);
+        std::vector<Cue> cues = FitCues(std::move(parsed.cues), durationMs);
+        if (cues.empty()) {
+            note(Join({OwnUtf8("字幕 "), name, OwnUtf8("：没有可显示的字幕，未使用")}));
+            continue;
+        }
+        stylesDropped = stylesDropped || parsed.stylesDropped;
+        Text vttName = SubtitleVttName(outputs.videoName, source.language);
+        Text listName = SubtitlePlaylistName(outputs.videoName, source.language);
+        if (!WriteWholeFile(Join({outputs.folder, "\\", vttName}), WebVttFile(cues, *firstPts)) ||
+            !WriteWholeFile(Join({outputs.folder, "\\", listName}), SubtitlePlaylist(vttName, durationMs))) {
+            note(Join({OwnUtf8("无法写入字幕 "), vttName}));
+            continue;
+        }
+        renditions.push_back({source.language, listName});
+        made.push_back(Join({source.language.name, u8"（", std::to_string(cues.size()), u8" 条）"}));
+    }
+    RemoveExtractedSubtitles(outputs);
+    if (renditions.empty()) return videoPlaylist;
+    Text master;
+    if (outputs.rungs.empty()) {
+        // The master's one rendition: what the playlist lists, measured as a rung's.
+        Text playlist = ReadSmallFile(outputs.playlistPath);
+        Text moved = Join({outputs.folder, "\\", VideoPlaylistName(playlistFile)});
+        MadeRung rung{VideoPlaylistName(playlistFile), 0, 0, "", "", {}};
+        for (const PlaylistEntry& entry : ReadPlaylist(playlist)) {
+            unsigned long long size = 0;
+            FileSize(SegmentPath(outputs.folder, entry.uri), size);
+            rung.segments.push_back({size, entry.seconds});
+        }
+        rung.codecs = SegmentCodecs(FileStart(FirstSegmentPath(outputs.playlistPath), kCodecReadLimit));
+        if (!WriteWholeFile(moved, AsVodPlaylist(playlist))) {
+            note(Join({OwnUtf8("无法写入 "), moved, OwnUtf8("，未生成字幕")}));
+            return videoPlaylist;
+        }
+        videoPlaylist = moved;
+        master = MasterPlaylist({rung});
+    } else {
+        master = ReadSmallFile(outputs.playlistPath);
+    }
+    if (!WriteWholeFile(outputs.playlistPath, WithSubtitles(master, renditions))) {
+        note(Join({OwnUtf8("无法写入主播放列表 "), outputs.playlistPath}));
+        return videoPlaylist;
+    }
+    note(Join({OwnUtf8("字幕："), JoinWith(made, OwnUtf8("、"))}));
+    if (stylesDropped) note(OwnUtf8("样式未保留（ASS 的字体、颜色和位置）"));
+    return videoPlaylist;
+}
+
 // The sheets of an earlier cut: thumbs001.jpg ...
 void ForEachSheet(const Text& folder, const std::function<void(const Text&)>& each) {
     WIN32_FIND_DATAW found;
@@ -274,9 +411,9 @@ void RemovePreviewFiles(const Text& folder) {
 // What a viewer gets beside a whole cut: thumbs.vtt from the tiles ffmpeg made, and the page. The cut stands
 // whatever becomes of them; a line says what is missing. A page of the user's own (without the player's marks) is
 // never written over.
-void WriteViewerFiles(const JobOutputs& outputs, JobVerdict& verdict) {
+void WriteViewerFiles(const JobOutputs& outputs, const Text& videoPlaylist, JobVerdict& verdict) {
     Text playlistFile = PlaylistFileOf(outputs);
-    Text topPlaylist = outputs.rungs.empty() ? outputs.playlistPath
+    Text topPlaylist = outputs.rungs.empty() ? videoPlaylist
                                              : Join({RungFolder(outputs, outputs.rungs.back()), "\\", playlistFile});
     long long hundredths = PlaylistHundredths(ReadPlaylist(ReadSmallFile(topPlaylist)));
     bool thumbs = false, poster = false;
@@ -301,11 +438,12 @@ void WriteViewerFiles(const JobOutputs& outputs, JobVerdict& verdict) {
     }
     VideoPage page{outputs.videoName, playlistFile, poster, thumbs, {}};
     // What hls.js asks for next: it starts on the first rung listed, the lowest.
-    Text firstList = outputs.rungs.empty() ? outputs.playlistPath
+    Text firstList = outputs.rungs.empty() ? videoPlaylist
                                            : Join({RungFolder(outputs, outputs.rungs.front()), "\\", playlistFile});
     std::vector<PlaylistEntry> entries = ReadPlaylist(ReadSmallFile(firstList));
     Text prefix = outputs.rungs.empty() ? Text() : Join({outputs.rungs.front().name, "/"});
     if (!outputs.rungs.empty()) page.first.push_back(prefix + playlistFile);
+    else if (videoPlaylist != outputs.playlistPath) page.first.push_back(firstList.substr(FileNameStart(firstList)));
     if (!entries.empty() && entries[0].uri.find("://") == Text::npos && entries[0].uri.rfind('/', 0) != 0)
         page.first.push_back(prefix + entries[0].uri);
     if (!WriteWholeFile(pagePath, VideoPageHtml(page, {outputs.playerBase, true})))
@@ -315,11 +453,53 @@ void WriteViewerFiles(const JobOutputs& outputs, JobVerdict& verdict) {
 }  // namespace
 
 bool IsLadderPlaylist(const Text& folder, const Text& playlistFile) {
-    return IsMasterPlaylist(ReadSmallFile(Join({folder, "\\", playlistFile})));
+    Text playlist = ReadSmallFile(Join({folder, "\\", playlistFile}));
+    if (!IsMasterPlaylist(playlist)) return false;
+    std::vector<PlaylistEntry> entries = ReadPlaylist(playlist);
+    return entries.empty() || entries[0].uri.find('/') != Text::npos;
 }
 
-TextList ViewerFilesIn(const Text& folder) {
+SubtitleChoice FindSubtitles(const Text& mp4Path, const MediaInfo* media, const Text& outputFolder,
+                             const Text& videoName) {
     TextList names;
+    Text folder = mp4Path.substr(0, FileNameStart(mp4Path));
+    WIN32_FIND_DATAW data;
+    HANDLE found = FindFirstFileW(WidePath(Join({folder, "*"})).c_str(), &data);
+    if (found != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(Utf8(data.cFileName));
+        } while (FindNextFileW(found, &data));
+        FindClose(found);
+    }
+    return ChooseSubtitles(mp4Path, names, media ? media->subtitles : std::vector<SubtitleStream>{}, outputFolder,
+                           videoName);
+}
+
+std::vector<SubtitleRendition> SubtitlesOf(const Text& folder, const Text& playlistFile) {
+    return SubtitleRenditions(ReadSmallFile(Join({folder, "\\", playlistFile})));
+}
+
+TextList SubtitleFilesIn(const Text& folder, const Text& playlistFile) {
+    TextList names;
+    Text master = ReadSmallFile(Join({folder, "\\", playlistFile}));
+    if (!IsMasterPlaylist(master)) return names;
+    unsigned long long size = 0;
+    auto add = [&](const Text& name) {
+        if (name.find('/') == Text::npos && name.find('\\') == Text::npos && name != playlistFile &&
+            FileSize(Join({folder, "\\", name}), size) &&
+            std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    };
+    for (const PlaylistEntry& entry : ReadPlaylist(master)) add(entry.uri);
+    for (const SubtitleRendition& r : SubtitleRenditions(master)) {
+        add(r.uri);
+        for (const PlaylistEntry& entry : ReadPlaylist(ReadSmallFile(Join({folder, "\\", r.uri})))) add(entry.uri);
+    }
+    return names;
+}
+
+TextList ViewerFilesIn(const Text& folder, const Text& playlistFile) {
+    TextList names = SubtitleFilesIn(folder, playlistFile);
     unsigned long long size = 0;
     for (const char* name : {kPosterFile, kThumbsVttFile, kPageFile})
         if (FileSize(Join({folder, "\\", name}), size)) names.push_back(name);
@@ -328,9 +508,9 @@ TextList ViewerFilesIn(const Text& folder) {
 }
 
 TextList OldSegmentOutputs(const Text& folder, const Text& playlistFile, const Text& videoName) {
-    TextList names;
+    TextList names = SubtitleFilesIn(folder, playlistFile);
     unsigned long long size = 0;
-    if (FileSize(Join({folder, "\\", playlistFile}), size)) names.push_back(playlistFile);
+    if (FileSize(Join({folder, "\\", playlistFile}), size)) names.insert(names.begin(), playlistFile);
     ForEachSegment(folder, videoName, [&](const Text& name, const FILETIME&) { names.push_back(name); });
     for (const Text& rung : RungFolders(folder)) {
         Text sub = Join({folder, "\\", rung});
@@ -346,6 +526,15 @@ std::optional<std::vector<uint64_t>> CompleteSegments(const Text& folder, const 
         std::vector<uint64_t> sizes;
         for (const PlaylistEntry& rung : ReadPlaylist(playlist)) {
             size_t slash = rung.uri.rfind('/');
+            // A master made for subtitles names the video's own playlist beside it.
+            if (slash == Text::npos && rung.uri != playlistFile && rung.uri.find('\\') == Text::npos) {
+                Text beside = ReadSmallFile(Join({folder, "\\", rung.uri}));
+                if (IsMasterPlaylist(beside)) return std::nullopt;
+                auto more = CompleteSegments(folder, rung.uri);
+                if (!more) return std::nullopt;
+                sizes.insert(sizes.end(), more->begin(), more->end());
+                continue;
+            }
             if (slash == Text::npos || !IsRungName(rung.uri.substr(0, slash))) return std::nullopt;
             auto more = CompleteSegments(Join({folder, "\\", rung.uri.substr(0, slash)}), rung.uri.substr(slash + 1));
             if (!more) return std::nullopt;
@@ -378,7 +567,10 @@ JobVerdict JudgeJob(const Job& job, const RunOutcome& outcome, const RunTimes& t
     } else if (outputs.kind == JobOutputs::Kind::Segments) {
         JudgeSegments(outputs, times, verdict);
     }
-    if (outputs.kind == JobOutputs::Kind::Segments && verdict.phase == RunPhase::Done) WriteViewerFiles(outputs, verdict);
+    if (outputs.kind == JobOutputs::Kind::Segments && verdict.phase == RunPhase::Done)
+        WriteViewerFiles(outputs, WriteSubtitles(outputs, verdict), verdict);
+    else if (outputs.kind == JobOutputs::Kind::Segments)
+        RemoveExtractedSubtitles(outputs);
     bool ffmpegJob = outputs.kind == JobOutputs::Kind::Ts || outputs.kind == JobOutputs::Kind::Segments;
     // A failure the checks have named already (a file cut short, a segment missing) needs no second line unless the
     // system underneath caused it: a full disk shows first as a rung's playlist missing, and the user must hear the
@@ -416,6 +608,7 @@ void RemovePartialOutputs(const JobOutputs& outputs) {
     };
     removeSegments(outputs.folder);
     if (outputs.previews) RemovePreviewFiles(outputs.folder);
+    RemoveExtractedSubtitles(outputs);
     Text playlistFile = PlaylistFileOf(outputs);
     for (const RungFiles& rung : outputs.rungs) {
         Text folder = RungFolder(outputs, rung);
@@ -444,6 +637,7 @@ void RemoveStaleOutputs(const JobOutputs& outputs) {
     if (outputs.kind == JobOutputs::Kind::Ts) Delete(TsPartPath(outputs.tsPath));
     // ffmpeg would stop to ask before writing over an earlier cut's pictures; they are the cut's own, made again.
     if (outputs.kind == JobOutputs::Kind::Segments && outputs.previews) RemovePreviewFiles(outputs.folder);
+    if (outputs.kind == JobOutputs::Kind::Segments) RemoveExtractedSubtitles(outputs);
 }
 
 bool CmdVariableDefined(std::string_view name) {

@@ -10,6 +10,7 @@
 #include "console/console_run.h"
 #include "console/run_progress.h"
 #include "jobs/job.h"
+#include "jobs/media_probe.h"
 #include "jobs/run_status.h"
 
 namespace torvane {
@@ -38,11 +39,24 @@ JobVerdict JudgeJob(const Job& job, const RunOutcome& outcome, const RunTimes& t
 // is there and not empty; none otherwise.
 std::optional<std::vector<uint64_t>> CompleteSegments(const Text& folder, const Text& playlistFile);
 
-// Whether the playlist in `folder` is a master playlist, whose rungs are in folders beside it.
+// Whether the playlist in `folder` is a master playlist whose rungs are in folders beside it (a master made for
+// subtitles alone names the video's playlist beside it).
 bool IsLadderPlaylist(const Text& folder, const Text& playlistFile);
 
-// The viewer's files a cut left in `folder` (poster.jpg, thumbs.vtt, its sheets, index.html), by name.
-TextList ViewerFilesIn(const Text& folder);
+// The viewer's files a cut left in `folder` (poster.jpg, thumbs.vtt, its sheets, index.html) and the subtitles'
+// files and video playlist the master `playlistFile` names beside it (SubtitleFilesIn), by name.
+TextList ViewerFilesIn(const Text& folder, const Text& playlistFile);
+
+// The subtitles a cut of the MP4 at `mp4Path` takes: the files beside it and, from `media` (when it was read), its
+// text streams, which the run writes into `outputFolder`.
+SubtitleChoice FindSubtitles(const Text& mp4Path, const MediaInfo* media, const Text& outputFolder,
+                             const Text& videoName);
+
+// The subtitle renditions the master in `folder` declares.
+std::vector<SubtitleRendition> SubtitlesOf(const Text& folder, const Text& playlistFile);
+
+// The files of the subtitles and the video's own playlist a master in `folder` names beside it, by name.
+TextList SubtitleFilesIn(const Text& folder, const Text& playlistFile);
 
 // The names of an earlier segmentation's files in `folder`: the playlist file and every videoName + 3 digits +
 // ".ts" (the extension in any letter case).

@@ -73,6 +73,7 @@ int NormalizeDegrees(double clockwise) {
 struct Stream {
     int index = 0;
     Text type;  // "Video", "Audio", "Subtitle", "Data" ...
+    Text language;  // "(eng)" after the number; empty for none or "und"
     std::string_view description;
     bool still = false;
     std::optional<int> rotateTag, matrixRotation;
@@ -88,6 +89,10 @@ std::optional<Stream> ReadStreamLine(std::string_view line) {
     s.index = std::atoi(Text(rest.substr(0, digits)).c_str());
     size_t colon = rest.find(": ", digits);
     if (colon == std::string_view::npos) return std::nullopt;
+    std::string_view head = rest.substr(digits, colon - digits);
+    size_t open = head.find('('), close = head.find(')');
+    if (open != std::string_view::npos && close != std::string_view::npos && close > open + 1 && head.substr(open + 1, close - open - 1) != "und")
+        s.language = Text(head.substr(open + 1, close - open - 1));
     std::string_view typed = rest.substr(colon + 2);
     size_t typeEnd = typed.find(':');
     if (typeEnd == std::string_view::npos) return std::nullopt;
@@ -255,6 +260,8 @@ MediaInfo ParseProbe(std::string_view output) {
             media.video = ReadVideo(s, fields);
         else if (s.type == "Audio" && !media.audio)
             media.audio = ReadAudio(s, fields);
+        else if (s.type == "Subtitle" && !fields.empty())
+            media.subtitles.push_back({s.index, Text(Trim(fields[0]).substr(0, Trim(fields[0]).find(' '))), s.language});
     }
     return media;
 }

@@ -8,7 +8,10 @@
 
 #include <optional>
 
+#include <vector>
+
 #include "common/text.h"
+#include "jobs/subtitles.h"
 
 namespace torvane {
 
@@ -45,6 +48,7 @@ struct MediaInfo {
     std::optional<VideoStream> video;   // the first video stream that is not a still picture
     std::optional<AudioStream> audio;   // the first audio stream
     int kbps = 0;                       // the whole file's bitrate ("bitrate: 8124 kb/s"); 0 for N/A
+    std::vector<SubtitleStream> subtitles;  // its subtitle streams, text and pictures
     int streams = 0;                    // every stream of the input, these two included
     Text errorLine;                     // ffmpeg's last line that is not part of its description of the input
 };

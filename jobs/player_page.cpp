@@ -24,7 +24,8 @@ Text PlayerTags(const PlayerSource& player) {
 // the box's data- attributes, never as script text. Rungs are named by their height ("720P"), by their rate when
 // they have none, and by both when two share a height: the quality plugin keeps only one of equal names. With hls.js
 // the poster is asked for once the first segment has come (or after 4 s): on a slow link its bytes would otherwise
-// come before the first frame's, for a viewer who presses play at once.
+// come before the first frame's, for a viewer who presses play at once. The subtitles the master declares get a
+// 字幕 menu (hls.js shows the chosen one's cues on the video; the browser's own HLS has its own menu).
 constexpr std::string_view kPlayerScript = u8R"JS(function torvaneLevelName(level, levels) {
   if (!level.height && !level.bitrate) return '原画';
   var name = level.height ? level.height + 'P' : Math.round(level.bitrate / 1000) + 'kbps';
@@ -32,6 +33,26 @@ constexpr std::string_view kPlayerScript = u8R"JS(function torvaneLevelName(leve
     if (levels[i] !== level && level.height && levels[i].height === level.height)
       return name + ' ' + (level.bitrate / 1e6).toFixed(1) + 'M';
   return name;
+}
+function torvaneSubtitleMenu(art, hls) {
+  var tracks = hls.subtitleTracks || [];
+  if (!tracks.length) return;
+  var current = hls.subtitleDisplay ? hls.subtitleTrack : -1;
+  var items = tracks.map(function (track, i) {
+    return { html: track.name || track.lang || ('字幕 ' + (i + 1)), value: i, default: current === i };
+  });
+  items.push({ html: '关闭', value: -1, default: current === -1 });
+  var shown = current === -1 ? '字幕' : items[current].html;
+  var choose = function (item) {
+    hls.subtitleDisplay = item.value !== -1;
+    if (item.value !== -1) hls.subtitleTrack = item.value;
+    art.notice.show = '字幕：' + item.html;
+    return item.value === -1 ? '字幕' : item.html;
+  };
+  art.controls.update({ name: 'torvane-subtitles', position: 'right', html: shown, style: { padding: '0 10px' },
+                        selector: items, onSelect: choose });
+  art.setting.update({ name: 'torvane-subtitles', html: '字幕', tooltip: shown, width: 200, selector: items,
+                       onSelect: choose });
 }
 function torvanePlay(box) {
   var src = box.getAttribute('data-src');
@@ -69,6 +90,8 @@ function torvanePlay(box) {
             var control = art.plugins.artplayerPluginHlsControl;
             if (control) control.update();
           });
+          hls.on(Hls.Events.SUBTITLE_TRACKS_UPDATED, function () { torvaneSubtitleMenu(art, hls); });
+          hls.on(Hls.Events.SUBTITLE_TRACK_SWITCH, function () { torvaneSubtitleMenu(art, hls); });
           hls.loadSource(url);
           hls.attachMedia(video);
           art.on('destroy', function () { hls.destroy(); });

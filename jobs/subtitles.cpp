@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "jobs/previews.h"
+#include "jobs/ts_path.h"
 
 namespace torvane {
 
@@ -481,6 +482,135 @@ Text SubtitlePlaylist(std::string_view vttFile, long long durationMs) {
     return Join({"#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-PLAYLIST-TYPE:VOD\n#EXT-X-TARGETDURATION:",
                  std::to_string((durationMs + 999) / 1000), "\n#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:", seconds, ",\n",
                  vttFile, "\n#EXT-X-ENDLIST\n"});
+}
+
+bool IsTextSubtitleCodec(std::string_view codec) {
+    for (const char* text : {"mov_text", "subrip", "srt", "ass", "ssa", "webvtt", "text", "microdvd", "subviewer"})
+        if (codec == text) return true;
+    return false;
+}
+
+SubtitleChoice ChooseSubtitles(std::string_view mp4Path, const TextList& namesBeside,
+                               const std::vector<SubtitleStream>& streams, std::string_view outputFolder,
+                               std::string_view videoName) {
+    SubtitleChoice choice;
+    size_t nameStart = FileNameStart(mp4Path);
+    std::string_view folder = mp4Path.substr(0, nameStart);
+    std::string_view mp4Name = mp4Path.substr(nameStart);
+    size_t dot = mp4Name.rfind('.');
+    std::string_view base = dot == std::string_view::npos || dot == 0 ? mp4Name : mp4Name.substr(0, dot);
+    auto taken = [&](const SubtitleLanguage& language) {
+        for (const SubtitleSource& s : choice.sources)
+            if (s.language.tag == language.tag) return true;
+        return false;
+    };
+    struct Found {
+        Text name;
+        SubtitleFile file;
+        int order;
+    };
+    std::vector<Found> found;
+    for (const Text& name : namesBeside) {
+        auto file = SubtitleFileOf(base, name);
+        if (!file) continue;
+        Text extension = LowerText(std::string_view(name).substr(name.rfind('.') + 1));
+        int order = extension == "srt" ? 0 : extension == "ass" ? 1 : extension == "ssa" ? 2 : 3;
+        found.push_back({name, *file, order});
+    }
+    // By kind, then by name, so that the choice does not hang on the order the folder lists its files in.
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.order != b.order ? a.order < b.order : a.name < b.name;
+    });
+    static const char* const kKinds[] = {"SRT", "ASS", "SSA", "VTT"};
+    for (const Found& f : found) {
+        SubtitleLanguage language = LanguageOf(f.file.tag, u8"字幕");
+        if (taken(language)) continue;
+        choice.sources.push_back({Join({folder, f.name}), f.file.format, language, kKinds[f.order], std::nullopt});
+    }
+    for (const SubtitleStream& s : streams) {
+        if (!IsTextSubtitleCodec(s.codec)) {
+            Text name = s.codec == "hdmv_pgs_subtitle" ? Text("PGS") : s.codec == "dvd_subtitle" ? Text("VobSub")
+                                                                                                 : Text(s.codec);
+            if (std::find(choice.bitmaps.begin(), choice.bitmaps.end(), name) == choice.bitmaps.end())
+                choice.bitmaps.push_back(name);
+            continue;
+        }
+        SubtitleLanguage language = LanguageOf(s.language, u8"内嵌字幕");
+        if (taken(language)) continue;
+        Text path = Join({outputFolder, "\\", videoName, ".s", std::to_string(s.index), ".srt.tmp"});
+        choice.sources.push_back({path, SubtitleFormat::Srt, language, u8"内嵌", s.index});
+    }
+    return choice;
+}
+
+Text SubtitlesLine(const SubtitleChoice& choice) {
+    TextList found;
+    for (const SubtitleSource& s : choice.sources) found.push_back(Join({s.language.name, u8"（", s.kind, u8"）"}));
+    Text line = found.empty() ? Text() : Join({u8"字幕：", JoinWith(found, u8"、")});
+    if (!choice.bitmaps.empty())
+        line += Join({line.empty() ? "" : u8"；", u8"图像字幕（", JoinWith(choice.bitmaps, u8"、"),
+                      u8"）无法转为文字，未使用"});
+    return line;
+}
+
+Text SubtitleVttName(std::string_view videoName, const SubtitleLanguage& language) {
+    return Join({videoName, ".", language.tag, ".vtt"});
+}
+
+Text SubtitlePlaylistName(std::string_view videoName, const SubtitleLanguage& language) {
+    return Join({videoName, ".", language.tag, ".m3u8"});
+}
+
+Text VideoPlaylistName(std::string_view playlistFile) {
+    std::string_view stem = playlistFile;
+    if (stem.size() > 5 && EqualsIgnoringAsciiCase(stem.substr(stem.size() - 5), ".m3u8")) stem.remove_suffix(5);
+    return Join({stem, "_video.m3u8"});
+}
+
+Text WithSubtitles(std::string_view master, const std::vector<SubtitleRendition>& renditions) {
+    if (renditions.empty()) return Text(master);
+    size_t chosen = 0;
+    for (size_t i = 0; i < renditions.size(); ++i)
+        if (StartsWith(renditions[i].language.tag, "zh")) {
+            chosen = i;
+            break;
+        }
+    Text media;
+    for (size_t i = 0; i < renditions.size(); ++i) {
+        const SubtitleRendition& r = renditions[i];
+        media += Join({"#EXT-X-MEDIA:TYPE=SUBTITLES,GROUP-ID=\"subs\",NAME=\"", r.language.name, "\",LANGUAGE=\"",
+                       r.language.tag, "\",DEFAULT=", i == chosen ? "YES" : "NO", ",AUTOSELECT=YES,URI=\"", r.uri,
+                       "\"\n"});
+    }
+    Text out;
+    bool declared = false;
+    for (std::string_view line : Lines(master)) {
+        if (StartsWith(line, "#EXT-X-STREAM-INF:")) {
+            if (!declared) out += media;
+            declared = true;
+            out += Join({line, ",SUBTITLES=\"subs\"\n"});
+        } else if (!line.empty()) {
+            out += Join({line, "\n"});
+        }
+    }
+    return out;
+}
+
+std::vector<SubtitleRendition> SubtitleRenditions(std::string_view master) {
+    std::vector<SubtitleRendition> found;
+    auto attribute = [](std::string_view line, std::string_view name) {
+        size_t at = line.find(Join({",", name, "=\""}));
+        if (at == std::string_view::npos) at = line.find(Join({":", name, "=\""}));
+        if (at == std::string_view::npos) return Text();
+        size_t from = at + name.size() + 3, end = line.find('"', from);
+        return end == std::string_view::npos ? Text() : Text(line.substr(from, end - from));
+    };
+    for (std::string_view line : Lines(master)) {
+        if (!StartsWith(line, "#EXT-X-MEDIA:") || !Contains(line, "TYPE=SUBTITLES")) continue;
+        SubtitleRendition r{{attribute(line, "LANGUAGE"), attribute(line, "NAME")}, attribute(line, "URI")};
+        if (!r.uri.empty()) found.push_back(std::move(r));
+    }
+    return found;
 }
 
 std::optional<long long> FirstVideoPts(std::string_view ts) {

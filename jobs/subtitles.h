@@ -78,6 +78,61 @@ Text WebVttFile(const std::vector<Cue>& cues, long long firstPts);
 // The subtitle playlist of one language: VOD, the whole WebVTT file as its one segment of `durationMs`.
 Text SubtitlePlaylist(std::string_view vttFile, long long durationMs);
 
+// A subtitle a cut turns into a rendition: where its cues come from, its language, and what the run box calls it.
+struct SubtitleSource {
+    Text path;  // the file beside the MP4; for a stream of the MP4, the SRT the cut's ffmpeg run writes it into
+    SubtitleFormat format = SubtitleFormat::Srt;
+    SubtitleLanguage language;
+    Text kind;  // "SRT", "ASS", "SSA", "VTT"; "内嵌" for the MP4's own
+    std::optional<int> stream;  // the MP4's stream; its SRT is the run's, removed once read
+};
+
+// A subtitle stream of the MP4, as ffmpeg describes it.
+struct SubtitleStream {
+    int index = 0;
+    Text codec;     // "mov_text", "hdmv_pgs_subtitle" ...
+    Text language;  // "chi", "eng"; empty for none or "und"
+};
+
+// Whether ffmpeg can turn a subtitle codec into text (mov_text, subrip, ass, webvtt ...); PGS, VobSub and DVB
+// subtitles are pictures.
+bool IsTextSubtitleCodec(std::string_view codec);
+
+// What a cut takes: the files beside the MP4 `mp4Path` among `namesBeside` (the names in its folder), in the order
+// SRT, ASS, SSA, VTT, then the MP4's text streams, which ffmpeg writes as SRT into `outputFolder` beside the video's
+// segments; one per language, the first of a language kept. `bitmaps`: the picture streams' codecs, left out.
+struct SubtitleChoice {
+    std::vector<SubtitleSource> sources;
+    TextList bitmaps;
+};
+SubtitleChoice ChooseSubtitles(std::string_view mp4Path, const TextList& namesBeside,
+                               const std::vector<SubtitleStream>& streams, std::string_view outputFolder,
+                               std::string_view videoName);
+
+// The run box's first line: "字幕：简体中文（SRT）、English（内嵌）", and that picture subtitles were left out. Empty
+// when there is nothing to say.
+Text SubtitlesLine(const SubtitleChoice& choice);
+
+// A rendition's files beside the master: "<video>.<language>.vtt" and "<video>.<language>.m3u8".
+Text SubtitleVttName(std::string_view videoName, const SubtitleLanguage& language);
+Text SubtitlePlaylistName(std::string_view videoName, const SubtitleLanguage& language);
+
+// Without 多码率输出, the video's own playlist once a master with subtitles takes its name: "<playlist>_video.m3u8".
+Text VideoPlaylistName(std::string_view playlistFile);
+
+struct SubtitleRendition {
+    SubtitleLanguage language;
+    Text uri;  // its playlist, relative to the master
+};
+
+// The master with the subtitles declared: one #EXT-X-MEDIA:TYPE=SUBTITLES,GROUP-ID="subs" per rendition before the
+// first #EXT-X-STREAM-INF, DEFAULT=YES on the first Chinese one (else the first), AUTOSELECT=YES on all, and
+// SUBTITLES="subs" on every #EXT-X-STREAM-INF. The master as it is without renditions.
+Text WithSubtitles(std::string_view master, const std::vector<SubtitleRendition>& renditions);
+
+// A master's subtitle renditions (NAME, LANGUAGE, URI), in order.
+std::vector<SubtitleRendition> SubtitleRenditions(std::string_view master);
+
 // The first video frame's presentation time in an MPEG-TS segment (90 kHz), from its first PES of a video
 // stream; none when there is none.
 std::optional<long long> FirstVideoPts(std::string_view ts);

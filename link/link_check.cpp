@@ -13,6 +13,7 @@
 #include "link/cdn_link.h"
 #include "jobs/previews.h"
 #include "jobs/player_page.h"
+#include "jobs/subtitles.h"
 #include "link/playlist_check.h"
 
 namespace torvane {
@@ -346,7 +347,11 @@ void Check(std::shared_ptr<LinkCheck::State> state, Text url, CheckNeeds needs) 
         listOk = false;
     }
     FetchedPlaylist top;
-    if (listOk) top = ReadFetchedPlaylist(list.body);
+    std::vector<SubtitleRendition> subtitles;
+    if (listOk) {
+        top = ReadFetchedPlaylist(list.body);
+        subtitles = SubtitleRenditions(list.body);
+    }
     list.body.clear();
     if (!listOk || !readable(top, listName, false)) return finish();
 
@@ -398,6 +403,42 @@ void Check(std::shared_ptr<LinkCheck::State> state, Text url, CheckNeeds needs) 
     }
     result.segments = total;
     result.asked = toAsk;
+
+    // The subtitles the master declares: each playlist as the player asks for it, and its WebVTT files with the
+    // Origin a page elsewhere sends (hls.js fetches them itself).
+    for (const SubtitleRendition& sub : subtitles) {
+        Text subUrl = ResolveUri(url, sub.uri);
+        bool subOk = false;
+        Response listed = askPlaylist(subUrl, sub.uri, subOk);
+        if (listed.answer == Answer::Cancelled) return;
+        if (!subOk) return finish();
+        FetchedPlaylist media = ReadFetchedPlaylist(listed.body);
+        if (!readable(media, sub.uri, true)) return finish();
+        for (size_t i : SampleIndices(media.entries.size(), kSheetsChecked)) {
+            const Text& vttName = media.entries[i].uri;
+            Text vttUrl = ResolveUri(subUrl, vttName);
+            Response vtt = Ask(*state, session.get(), vttUrl, L"GET",
+                               needs.players ? CrossOriginGet().c_str() : nullptr, false);
+            if (vtt.answer == Answer::Cancelled) return;
+            if (vtt.answer != Answer::Ok) {
+                failed(vtt, vttName, vttUrl);
+                return finish();
+            }
+            if (needs.players && !AllowsOrigin(vtt)) {
+                result.kind = CheckResult::Kind::NoCors;
+                result.name = vttName;
+                return finish();
+            }
+            Text got = MediaType(vtt.contentType);
+            if (needs.players && got != "text/vtt") {
+                result.kind = CheckResult::Kind::WrongType;
+                result.name = vttName;
+                result.type = vtt.contentType;
+                return finish();
+            }
+        }
+        ++result.subtitles;
+    }
 
     // What viewers of the page beside the playlist need: the page, and the poster, previews and player it names.
     // A folder cut before pages were made has none; its playlist still plays.
@@ -479,10 +520,11 @@ Text CheckStatus(const CheckResult& result) {
         Text page = result.page == CheckResult::Page::Checked   ? "，播放页可用"
                     : result.page == CheckResult::Page::Missing ? "；没有播放页（index.html），重新切片即可生成"
                                                                 : "";
+        Text subtitles = result.subtitles ? Join({"，", std::to_string(result.subtitles), " 种字幕可用"}) : Text();
         if (result.asked < result.segments)
             return Join({"链接可用：播放列表和抽查的 ", std::to_string(result.asked), " 个切片（共 ",
-                         std::to_string(result.segments), " 个，含首尾）均可访问", page});
-        return Join({"链接可用：播放列表和 ", std::to_string(result.segments), " 个切片均可访问", page});
+                         std::to_string(result.segments), " 个，含首尾）均可访问", subtitles, page});
+        return Join({"链接可用：播放列表和 ", std::to_string(result.segments), " 个切片均可访问", subtitles, page});
     }
     case CheckResult::Kind::NotFound:
         return Join({"无法访问：", name, "（HTTP ", std::to_string(result.status), "）"});

@@ -30,6 +30,7 @@ struct CheckResult {
     int asked = 0;     // Usable: how many of them were asked for (fewer when sampled); TimedOut: how many answered
     long long count = 0;  // TooMany: how many it lists
     bool master = false;  // TooMany: renditions of a master rather than segments
+    int subtitles = 0;    // Usable: the subtitle renditions whose playlist and files answered
     // NotFound, NoCors, WrongType, NotPlaylist, NotMedia, TooLarge, TooMany, TimedOut before the segments: the
     // playlist's file name, or the segment as the playlist lists it (UTF-8, as CleanName leaves it)
     Text name;
@@ -55,7 +56,7 @@ struct CheckNeeds {
 // The origin the cross-origin requests come from, as a page on someone's site would send it.
 inline constexpr const char* kCheckOrigin = "https://player.example.com";
 
-// The status line: "链接可用：播放列表和 N 个切片均可访问" (then "，播放页可用", or "；没有播放页（index.html），重新切片
+// The status line: "链接可用：播放列表和 N 个切片均可访问" (then "，K 种字幕可用" and "，播放页可用", or "；没有播放页（index.html），重新切片
 // 即可生成" for a folder cut before pages were made), "无法访问：<name>（HTTP <code>）", "无法连接：<host>",
 // "不允许跨域访问（CORS）…", "<name> 的类型是 <type>，应为 …", "公开地址取回的文件与上传的不同…", and those of
 // the bounds. Pure.

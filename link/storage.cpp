@@ -97,17 +97,17 @@ std::optional<std::vector<RunStep>> UploadSteps(const Text& rclone, const Text& 
     std::vector<RunStep> steps = {
         step(Join({"copy ", *local, " ", *remote, " --include \"*.ts\" --header-upload \"Content-Type: video/mp2t\""})),
     };
-    if (!viewer.playerFolder.empty() || !viewer.pageFile.empty()) {
+    if (!viewer.playerFolder.empty() || !viewer.pageFile.empty())
         steps.push_back(step(Join({"copy ", *local, " ", *remote, " --include \"", kPosterFile, "\" --include \"",
                                    kSheetPrefix, "[0-9][0-9][0-9].jpg\" --header-upload \"Content-Type: image/jpeg\""})));
-        steps.push_back(step(Join({"copy ", *local, " ", *remote, " --include \"", kThumbsVttFile,
-                                   "\" --header-upload \"Content-Type: text/vtt; charset=utf-8\""})));
-    }
+    // The previews' thumbs.vtt and the subtitles, whether or not there is a page.
+    steps.push_back(step(Join({"copy ", *local, " ", *remote,
+                               " --include \"*.vtt\" --header-upload \"Content-Type: text/vtt; charset=utf-8\""})));
     if (!viewer.playerFolder.empty())
         steps.push_back(step(Join({"copy ", *playerLocal, " ", *playerRemote,
                                    " --ignore-existing --include \"*.js\" --header-upload \"Content-Type: text/javascript\"",
                                    " --header-upload \"Content-Encoding: gzip\""})));
-    steps.push_back(step(Join({"sync ", *local, " ", *remote, " --include \"*.ts\" --include \"*.m3u8\"",
+    steps.push_back(step(Join({"sync ", *local, " ", *remote, " --include \"*.ts\" --include \"*.m3u8\" --include \"*.vtt\"",
                                " --header-upload \"Content-Type: application/vnd.apple.mpegurl\""})));
     if (!viewer.pageFile.empty())
         steps.push_back(step(Join({"copyto ", *page, " ", *pageRemote,

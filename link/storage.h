@@ -48,10 +48,10 @@ Text StorageLink(const StorageSettings& settings, std::string_view folder, std::
 // application/vnd.apple.mpegurl, so that no viewer gets a playlist whose segments are not there yet, and removes
 // from that remote folder the playlists and segments no longer in the local one. Nothing else is uploaded or
 // removed. rclone writes its statistics every second as JSON (ReadRcloneStats). `prompt` is the local folder as
-// the run box shows it before each step. None when a name cannot be put into a command line.
+// the run box shows it before each step. None when a name cannot be put into a command line. Every WebVTT file
+// (thumbs.vtt, the subtitles) goes up as text/vtt; charset=utf-8 with the segments, and is in the sync too.
 //
-// With `viewer`, the viewer's files too: the poster and the previews' sheets (image/jpeg) and thumbs.vtt
-// (text/vtt; charset=utf-8) with the segments; the player's files from `playerFolder` into `playerRemote`
+// With `viewer`, the viewer's files too: the poster and the previews' sheets (image/jpeg) with the segments; the player's files from `playerFolder` into `playerRemote`
 // (text/javascript, gzip-compressed as they are kept: Content-Encoding: gzip) unless they are there already (once
 // per storage path); and, last, `pageFile` as index.html
 // (text/html; charset=utf-8): the page as storage needs it, its player loaded from there. Each part is left out

@@ -152,3 +152,21 @@ TEST(Commands, NamesOutsideTheCodePage) {
         EXPECT_EQ(c.command && ExpandsVariable(*c.command, defined), c.expands);
     }
 }
+
+// The MP4's text streams as more outputs of a cut's run: from the MP4 read as a second input when the run cuts the
+// TS, from the run's own input otherwise; the files beside the MP4 add nothing to the command.
+TEST(SubtitleOutputs, StreamsOfTheMp4) {
+    std::vector<SubtitleSource> sources = {
+        {u8"D:\\课\\a.srt", SubtitleFormat::Srt, {"und", ""}, "SRT", std::nullopt},
+        {u8"E:\\输出 1\\a.s2.srt.tmp", SubtitleFormat::Srt, {"zh-Hans", ""}, u8"内嵌", 2},
+        {u8"E:\\输出\\a.s3.srt.tmp", SubtitleFormat::Srt, {"en", ""}, u8"内嵌", 3},
+    };
+    EXPECT_EQ(SubtitleOutputs(u8"D:\\课\\a.mp4", 1, sources),
+              std::optional<Text>(u8" -i D:\\课\\a.mp4 -map 1:2 -c:s srt -f srt \"E:\\输出 1\\a.s2.srt.tmp\""
+                                  u8" -map 1:3 -c:s srt -f srt E:\\输出\\a.s3.srt.tmp"));
+    EXPECT_EQ(SubtitleOutputs("", 0, sources),
+              std::optional<Text>(u8" -map 0:2 -c:s srt -f srt \"E:\\输出 1\\a.s2.srt.tmp\""
+                                  u8" -map 0:3 -c:s srt -f srt E:\\输出\\a.s3.srt.tmp"));
+    EXPECT_EQ(SubtitleOutputs(u8"D:\\a.mp4", 1, {sources[0]}), std::optional<Text>(""));
+    EXPECT_EQ(SubtitleOutputs("D:\\a\".mp4", 1, sources), std::nullopt);
+}

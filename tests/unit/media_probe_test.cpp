@@ -236,3 +236,22 @@ TEST(HasToneMapFilters, BothFiltersListed) {
     };
     for (const Case& c : cases) EXPECT_EQ(HasToneMapFilters(c.listing), c.has) << c.name;
 }
+
+// The MP4's subtitle streams with their languages, in both versions' forms.
+TEST(ParseProbe, SubtitleStreams) {
+    for (const char* version : {"4.1", "5.1"}) {
+        SCOPED_TRACE(version);
+        MediaInfo m = ParseProbe(Sample(version, "subtitles"));
+        ASSERT_EQ(m.subtitles.size(), 2u);
+        EXPECT_EQ(m.subtitles[0].index, 2);
+        EXPECT_EQ(m.subtitles[0].codec, "mov_text");
+        EXPECT_EQ(m.subtitles[0].language, "chi");
+        EXPECT_EQ(m.subtitles[1].index, 3);
+        EXPECT_EQ(m.subtitles[1].language, "eng");
+        EXPECT_EQ(m.streams, 4);
+        ASSERT_TRUE(m.video);
+        EXPECT_EQ(m.video->index, 0);
+    }
+    MediaInfo plain = ParseProbe(Sample("4.1", "clip"));
+    EXPECT_TRUE(plain.subtitles.empty());
+}

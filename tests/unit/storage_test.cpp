@@ -58,18 +58,22 @@ TEST(Storage, PublicAddressAsTyped) {
 TEST(Storage, UploadStepsSegmentsFirstThenTheSyncWithThePlaylists) {
     auto steps = UploadSteps("C:\\rclone\\rclone.exe", "D:\\v\\hls", "D:\\v\\hls\\", u8"r2:b/第1课 a");
     ASSERT_TRUE(steps);
-    ASSERT_EQ(steps->size(), 2u);
+    ASSERT_EQ(steps->size(), 3u);
     const Text stats = " --low-level-retries 5 --use-json-log --stats 1s --stats-log-level NOTICE";
     EXPECT_EQ((*steps)[0].arguments, u8"copy D:\\v\\hls \"r2:b/第1课 a\" --include \"*.ts\" --header-upload "
                                      "\"Content-Type: video/mp2t\"" + stats);
-    EXPECT_EQ((*steps)[1].arguments, u8"sync D:\\v\\hls \"r2:b/第1课 a\" --include \"*.ts\" --include \"*.m3u8\" "
-                                     "--header-upload \"Content-Type: application/vnd.apple.mpegurl\"" + stats);
+    // The subtitles (and thumbs.vtt), whether or not there is a page.
+    EXPECT_EQ((*steps)[1].arguments, u8"copy D:\\v\\hls \"r2:b/第1课 a\" --include \"*.vtt\" --header-upload "
+                                     "\"Content-Type: text/vtt; charset=utf-8\"" + stats);
+    EXPECT_EQ((*steps)[2].arguments, u8"sync D:\\v\\hls \"r2:b/第1课 a\" --include \"*.ts\" --include \"*.m3u8\" "
+                                     "--include \"*.vtt\" --header-upload \"Content-Type: application/vnd.apple.mpegurl\"" +
+                                         stats);
     EXPECT_EQ((*steps)[0].program, "C:\\rclone\\rclone.exe");
-    EXPECT_EQ((*steps)[1].shown, "D:\\v\\hls>rclone " + (*steps)[1].arguments);
+    EXPECT_EQ((*steps)[2].shown, "D:\\v\\hls>rclone " + (*steps)[2].arguments);
     EXPECT_FALSE(UploadSteps("rclone.exe", "D:\\v", "D:\\v\"x", "r2:b"));
 }
 
-// With the viewer's files: the pictures and thumbs.vtt with the segments, the player once (never over what is
+// With the viewer's files: the pictures and the WebVTT files with the segments, the player once (never over what is
 // there), the playlists' sync as before, and the page last, each with its content type.
 TEST(Storage, UploadStepsWithTheViewersFiles) {
     ViewerUpload viewer{"C:\\Temp\\Torvane\\torvane-player-1.0.0", "r2:b/torvane-player/1.0.0",
@@ -83,10 +87,10 @@ TEST(Storage, UploadStepsWithTheViewersFiles) {
     starts(0, "copy D:\\v\\hls r2:b/hls --include \"*.ts\" --header-upload \"Content-Type: video/mp2t\"");
     starts(1, "copy D:\\v\\hls r2:b/hls --include \"poster.jpg\" --include \"thumbs[0-9][0-9][0-9].jpg\" "
               "--header-upload \"Content-Type: image/jpeg\"");
-    starts(2, "copy D:\\v\\hls r2:b/hls --include \"thumbs.vtt\" --header-upload \"Content-Type: text/vtt; charset=utf-8\"");
+    starts(2, "copy D:\\v\\hls r2:b/hls --include \"*.vtt\" --header-upload \"Content-Type: text/vtt; charset=utf-8\"");
     starts(3, "copy C:\\Temp\\Torvane\\torvane-player-1.0.0 r2:b/torvane-player/1.0.0 --ignore-existing "
               "--include \"*.js\" --header-upload \"Content-Type: text/javascript\" --header-upload \"Content-Encoding: gzip\"");
-    starts(4, "sync D:\\v\\hls r2:b/hls --include \"*.ts\" --include \"*.m3u8\"");
+    starts(4, "sync D:\\v\\hls r2:b/hls --include \"*.ts\" --include \"*.m3u8\" --include \"*.vtt\"");
     starts(5, "copyto C:\\Temp\\Torvane\\pages\\page-1.html r2:b/hls/index.html "
               "--header-upload \"Content-Type: text/html; charset=utf-8\"");
     EXPECT_EQ(StorageDepth("hls/week 2/clip"), 3);

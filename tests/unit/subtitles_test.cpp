@@ -145,3 +145,102 @@ TEST(Subtitles, FirstVideoPts) {
     EXPECT_EQ(FirstVideoPts(packet(false, 1)), std::nullopt);
     EXPECT_EQ(FirstVideoPts("not a ts"), std::nullopt);
 }
+
+// What a cut takes: the files beside the MP4 by kind and then name, the MP4's text streams, one per language; the
+// picture streams said and left out.
+TEST(Subtitles, WhatACutTakes) {
+    TextList beside = {u8"第1课.mp4", u8"第1课.en.srt", u8"第1课.ass", u8"第1课.srt", u8"第1课.chs.ass", u8"第2课.srt",
+                       u8"第1课.ts", u8"第1课.zh.vtt"};
+    std::vector<SubtitleStream> streams = {{2, "mov_text", "eng"}, {3, "mov_text", "jpn"}, {4, "hdmv_pgs_subtitle", ""},
+                                           {5, "dvd_subtitle", "chi"}};
+    SubtitleChoice choice = ChooseSubtitles(u8"D:\\课程\\第1课.mp4", beside, streams, u8"E:\\out\\第1课", u8"第1课");
+    struct Row {
+        const char* path;
+        const char* language;
+        const char* kind;
+        int stream;  // -1: a file
+    } rows[] = {
+        {u8"D:\\课程\\第1课.en.srt", "en", "SRT", -1},
+        {u8"D:\\课程\\第1课.srt", "und", "SRT", -1},
+        {u8"D:\\课程\\第1课.chs.ass", "zh-Hans", "ASS", -1},
+        {u8"E:\\out\\第1课\\第1课.s3.srt.tmp", "ja", u8"内嵌", 3},
+    };
+    ASSERT_EQ(choice.sources.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const SubtitleSource& s = choice.sources[i];
+        EXPECT_EQ(s.path, rows[i].path) << i;
+        EXPECT_EQ(s.language.tag, rows[i].language) << i;
+        EXPECT_EQ(s.kind, rows[i].kind) << i;
+        EXPECT_EQ(s.stream, rows[i].stream < 0 ? std::nullopt : std::optional<int>(rows[i].stream)) << i;
+    }
+    EXPECT_EQ(choice.bitmaps, (TextList{"PGS", "VobSub"}));
+    EXPECT_EQ(SubtitlesLine(choice), u8"字幕：English（SRT）、字幕（SRT）、简体中文（ASS）、日本語（内嵌）；"
+                                     u8"图像字幕（PGS、VobSub）无法转为文字，未使用");
+    EXPECT_EQ(SubtitlesLine({}), "");
+    EXPECT_TRUE(IsTextSubtitleCodec("mov_text"));
+    EXPECT_FALSE(IsTextSubtitleCodec("hdmv_pgs_subtitle"));
+    // An emoji in the name is a name like any other.
+    const Text emojiFile = u8"课😀.zh.srt";
+    SubtitleChoice emoji = ChooseSubtitles(u8"C:\\v\\课😀.mp4", {emojiFile}, {}, "C:\\o", "x");
+    ASSERT_EQ(emoji.sources.size(), 1u);
+    EXPECT_EQ(emoji.sources[0].path, "C:\\v\\" + emojiFile);
+    EXPECT_EQ(SubtitleVttName(u8"第1课", {"zh-Hans", ""}), u8"第1课.zh-Hans.vtt");
+    EXPECT_EQ(SubtitlePlaylistName(u8"第1课", {"en", ""}), u8"第1课.en.m3u8");
+    EXPECT_EQ(VideoPlaylistName("playlist.m3u8"), "playlist_video.m3u8");
+    EXPECT_EQ(VideoPlaylistName("a.M3U8"), "a_video.m3u8");
+}
+
+// RFC 8216's rules for the master: every EXT-X-MEDIA of the group in the same form, NAME unique, DEFAULT=YES on one
+// (the Chinese one, else the first) and AUTOSELECT=YES wherever DEFAULT=YES, SUBTITLES="subs" on every
+// EXT-X-STREAM-INF, the media before the first STREAM-INF; the renditions read back as written.
+TEST(Subtitles, MasterDeclaresTheSubtitles) {
+    const Text master = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-INDEPENDENT-SEGMENTS\n"
+                        "#EXT-X-STREAM-INF:BANDWIDTH=900000,RESOLUTION=640x360\n360p/p.m3u8\n"
+                        "#EXT-X-STREAM-INF:BANDWIDTH=3000000,RESOLUTION=1280x720\n720p/p.m3u8\n";
+    struct Case {
+        std::vector<SubtitleRendition> renditions;
+        size_t defaultOne;
+    } cases[] = {
+        {{{{"en", "English"}, "v.en.m3u8"}, {{"zh-Hans", u8"简体中文"}, "v.zh-Hans.m3u8"}}, 1},
+        {{{{"en", "English"}, "v.en.m3u8"}, {{"ja", u8"日本語"}, "v.ja.m3u8"}}, 0},
+        {{{{"zh-Hant", u8"繁體中文"}, "v.zh-Hant.m3u8"}, {{"zh-Hans", u8"简体中文"}, "v.zh-Hans.m3u8"}}, 0},
+        {{{{"und", u8"字幕"}, "v.und.m3u8"}}, 0},
+    };
+    for (const Case& c : cases) {
+        Text with = WithSubtitles(master, c.renditions);
+        SCOPED_TRACE(with);
+        std::vector<std::string_view> lines;
+        for (std::string_view line : SplitLines(with)) lines.push_back(line);
+        size_t firstStream = 0, media = 0, streams = 0, defaults = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (StartsWith(lines[i], "#EXT-X-STREAM-INF:")) {
+                if (!firstStream) firstStream = i;
+                ++streams;
+                EXPECT_TRUE(EndsWith(lines[i], ",SUBTITLES=\"subs\""));
+            }
+            if (StartsWith(lines[i], "#EXT-X-MEDIA:")) {
+                EXPECT_EQ(firstStream, 0u) << "media after a stream";
+                const SubtitleRendition& r = c.renditions[media];
+                bool isDefault = media == c.defaultOne;
+                EXPECT_EQ(lines[i], Join({"#EXT-X-MEDIA:TYPE=SUBTITLES,GROUP-ID=\"subs\",NAME=\"", r.language.name,
+                                          "\",LANGUAGE=\"", r.language.tag, "\",DEFAULT=", isDefault ? "YES" : "NO",
+                                          ",AUTOSELECT=YES,URI=\"", r.uri, "\""}));
+                defaults += isDefault;
+                ++media;
+            }
+        }
+        EXPECT_EQ(media, c.renditions.size());
+        EXPECT_EQ(streams, 2u);
+        EXPECT_EQ(defaults, 1u);
+        std::vector<SubtitleRendition> back = SubtitleRenditions(with);
+        ASSERT_EQ(back.size(), c.renditions.size());
+        for (size_t i = 0; i < back.size(); ++i) {
+            EXPECT_EQ(back[i].uri, c.renditions[i].uri);
+            EXPECT_EQ(back[i].language.tag, c.renditions[i].language.tag);
+            EXPECT_EQ(back[i].language.name, c.renditions[i].language.name);
+        }
+    }
+    // Without subtitles the master is as it was; a master without them declares none.
+    EXPECT_EQ(WithSubtitles(master, {}), master);
+    EXPECT_TRUE(SubtitleRenditions(master).empty());
+}
