@@ -132,6 +132,43 @@ make_fixtures() {
       -c:a aac -b:a 128k -shortest "$dir/hevc720.mp4"
   fi
   make_media_fixtures "$dir"
+  make_subtitle_fixtures "$dir/subs"
+}
+
+# A lesson with its subtitles as people get them: one timeline (cues.srt, UTF-8) saved as UTF-8 with Windows and
+# Unix line ends mixed, as GBK, as UTF-16 LE with its mark and as ASS with styling, and inside the MP4 as a
+# mov_text stream (Japanese). B-frames, so that the first frame's time in the TS is not ffmpeg's 1.4 s; a keyframe
+# every 2 s, so that a cue from 3 s to 5.2 s spans the boundary of 4-second segments; a cue past the 12-s end.
+make_subtitle_fixtures() {
+  local dir=$1
+  [ -f "$dir/lesson.mp4" ] && return
+  mkdir -p "$dir"
+  printf '1\r\n00:00:00,500 --> 00:00:02,000\r\n第一句：你好，世界\r\n\r\n2\n00:00:03,000 --> 00:00:05,200\n跨越切片边界的一句\n第二行\n\n3\r\n00:00:06,000 --> 00:00:07,500\r\n<b>粗体</b> 1 < 2 & 3\r\n\r\n4\n00:00:09,000 --> 00:00:11,000\n第四句\n\n5\n00:00:11,500 --> 00:00:20,000\n超出视频结尾的一句\n' \
+    > "$dir/cues.srt"
+  iconv -f UTF-8 -t GBK "$dir/cues.srt" > "$dir/cues.gbk.srt"
+  { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$dir/cues.srt"; } > "$dir/cues.utf16.srt"
+  cat > "$dir/cues.ass" <<'ASS'
+[Script Info]
+ScriptType: v4.00+
+
+[V4+ Styles]
+Format: Name, Fontname, Fontsize, PrimaryColour, Bold, Italic, Alignment
+Style: Default,Microsoft YaHei,20,&H00FFFFFF,0,0,2
+
+[Events]
+Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text
+Dialogue: 0,0:00:00.50,0:00:02.00,Default,,0,0,0,,{\c&H00FFFF&}第一句：你好，世界
+Dialogue: 0,0:00:03.00,0:00:05.20,Default,,0,0,0,,跨越切片边界的一句\N第二行
+Dialogue: 0,0:00:06.00,0:00:07.50,Default,,0,0,0,,{\b1}粗体{\b0} 1 < 2 & 3
+Dialogue: 0,0:00:09.00,0:00:11.00,Default,,0,0,0,,{\pos(10,10)}第四句
+Dialogue: 0,0:00:11.50,0:00:20.00,Default,,0,0,0,,超出视频结尾的一句
+ASS
+  ffmpeg -v error -y -f lavfi -i testsrc2=duration=12:size=640x360:rate=25 \
+    -f lavfi -i sine=frequency=440:duration=12 -c:v libx264 -bf 3 -b:v 1500k -g 50 -keyint_min 50 \
+    -sc_threshold 0 -pix_fmt yuv420p -c:a aac -b:a 64k -shortest "$dir/plain.mp4"
+  ffmpeg -v error -y -i "$dir/plain.mp4" -i "$dir/cues.srt" -map 0 -map 1 -c:v copy -c:a copy -c:s mov_text \
+    -metadata:s:s:0 language=jpn "$dir/lesson.mp4"
+  rm "$dir/plain.mp4"
 }
 
 # The kinds of MP4 people have besides H.264 with AAC, a few seconds each at 320x240 with a stereo tone.
