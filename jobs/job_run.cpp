@@ -323,7 +323,9 @@ Text WriteSubtitles(const JobOutputs& outputs, JobVerdict& verdict) {
     Text playlistFile = PlaylistFileOf(outputs);
     Text topPlaylist = outputs.rungs.empty() ? outputs.playlistPath
                                              : Join({RungFolder(outputs, outputs.rungs.back()), "\\", playlistFile});
-    long long durationMs = PlaylistHundredths(ReadPlaylist(ReadSmallFile(topPlaylist))) * 10;
+    // The playlist's segments run a frame or two past the MP4's own end; the cues stop where the video does.
+    long long listedMs = PlaylistHundredths(ReadPlaylist(ReadSmallFile(topPlaylist))) * 10;
+    long long durationMs = outputs.mp4Duration ? std::min(listedMs, *outputs.mp4Duration * 10) : listedMs;
     std::optional<long long> firstPts = FirstVideoPts(FileStart(FirstSegmentPath(topPlaylist), kCodecReadLimit));
     if (!firstPts) {
         RemoveExtractedSubtitles(outputs);
@@ -351,7 +353,7 @@ Text WriteSubtitles(const JobOutputs& outputs, JobVerdict& verdict) {
         Text vttName = SubtitleVttName(outputs.videoName, source.language);
         Text listName = SubtitlePlaylistName(outputs.videoName, source.language);
         if (!WriteWholeFile(Join({outputs.folder, "\\", vttName}), WebVttFile(cues, *firstPts)) ||
-            !WriteWholeFile(Join({outputs.folder, "\\", listName}), SubtitlePlaylist(vttName, durationMs))) {
+            !WriteWholeFile(Join({outputs.folder, "\\", listName}), SubtitlePlaylist(vttName, listedMs))) {
             note(Join({OwnUtf8("无法写入字幕 "), vttName}));
             continue;
         }

@@ -166,9 +166,11 @@ ASS
   ffmpeg -v error -y -f lavfi -i testsrc2=duration=12:size=640x360:rate=25 \
     -f lavfi -i sine=frequency=440:duration=12 -c:v libx264 -bf 3 -b:v 1500k -g 50 -keyint_min 50 \
     -sc_threshold 0 -pix_fmt yuv420p -c:a aac -b:a 64k -shortest "$dir/plain.mp4"
-  ffmpeg -v error -y -i "$dir/plain.mp4" -i "$dir/cues.srt" -map 0 -map 1 -c:v copy -c:a copy -c:s mov_text \
+  # Inside, the last cue ends with the video: a stream that outlasts it would lengthen the MP4's duration.
+  sed 's/00:00:20,000/00:00:12,000/' "$dir/cues.srt" > "$dir/inside.srt"
+  ffmpeg -v error -y -i "$dir/plain.mp4" -i "$dir/inside.srt" -map 0 -map 1 -c:v copy -c:a copy -c:s mov_text \
     -metadata:s:s:0 language=jpn "$dir/lesson.mp4"
-  rm "$dir/plain.mp4"
+  rm "$dir/plain.mp4" "$dir/inside.srt"
 }
 
 # The kinds of MP4 people have besides H.264 with AAC, a few seconds each at 320x240 with a stereo tone.

@@ -13,7 +13,7 @@ for out in "$root/subtitles-out-single" "$root/subtitles-out-ladder"; do
   errors=$(ffmpeg -nostdin -v error -i "$out/playlist.m3u8" -map 0:v -f null - 2>&1) || { echo "  decode failed"; fail=1; }
   [ -z "$errors" ] || { echo "  decode printed: $errors"; fail=1; }
   first=$(ls "$out"/*000.ts "$out"/*/*000.ts 2>/dev/null | head -n 1)
-  echo "  first video PTS by ffprobe: $(ffprobe -v error -select_streams v:0 -show_entries packet=pts -of csv=p=0 "$first" | sort -n | head -n 1)"
+  echo "  first video PTS by ffprobe: $(ffprobe -v error -select_streams v:0 -show_entries packet=pts -of csv=p=0 "$first" | tr -d ',' | grep . | sort -n | head -n 1)"
   node "$here/check_subtitles.mjs" "$out" "$fixtures/subs/cues.srt" "$duration" 4 || fail=1
 done
 exit $fail

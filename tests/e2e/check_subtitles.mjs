@@ -104,18 +104,18 @@ try {
       if (!track || !track.cues || !track.cues.length) return null;
       return [...track.cues].map((c) => ({ start: c.startTime, end: c.endTime, text: c.text }));
     }, r.name, { timeout: 20000 }).then((h) => h.jsonValue());
-    let worst = 0;
+    let worst = 0, worstAt = '';
     const problems = [];
     if (cues.length !== reference.length) problems.push(`${cues.length} cues, not ${reference.length}`);
     cues.forEach((c, i) => {
       const ref = reference[i];
       if (!ref) return;
       const off = Math.max(Math.abs(c.start - (ref.start + firstFrame)), Math.abs(c.end - (ref.end + firstFrame)));
-      worst = Math.max(worst, off);
+      if (off > worst) [worst, worstAt] = [off, ` (cue ${i + 1}: ${c.start.toFixed(3)}-${c.end.toFixed(3)})`];
       if (off > 0.1) problems.push(`cue ${i + 1} at ${c.start.toFixed(3)}-${c.end.toFixed(3)}, not ${ref.start}-${ref.end} + ${firstFrame.toFixed(3)}`);
       if (plain(c.text) !== ref.text) problems.push(`cue ${i + 1} says ${JSON.stringify(plain(c.text))}, not ${JSON.stringify(ref.text)}`);
     });
-    step(`${r.name}: ${cues.length} cues, starts and ends within ${(worst * 1000).toFixed(0)} ms of the reference's`);
+    step(`${r.name}: ${cues.length} cues, starts and ends within ${(worst * 1000).toFixed(0)} ms of the reference's${worstAt}`);
     if (problems.length) throw new Error(`${r.name}: ${problems.join('; ')}`);
   }
 

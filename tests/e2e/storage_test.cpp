@@ -15,6 +15,8 @@
 #include "jobs/previews.h"
 #include "link/cdn_link.h"
 #include "jobs/player_page.h"
+#include "jobs/ladder.h"
+#include "jobs/subtitles.h"
 #include "link/storage_layout.h"
 #include "tests/e2e/file_bytes.h"
 
@@ -226,6 +228,44 @@ TEST(Storage, ThePageGoesUpWithItsPlayerOnce) {
     EXPECT_EQ(Upload(app), "运行框（完成）") << app.Text(MainPart::运行命令框);
     EXPECT_NE(Rclone({"cat", player + "/hls.min.js"}).output, "// marked\n");
     WriteFileBytes(Paths().root + "\\storage-page-link.txt", page);
+    app.Close();
+    EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+}
+
+// A cut with subtitles (a master naming the video's playlist beside it and a track): the track's playlist and WebVTT
+// go up and come back with the sync; 检查链接 fetches them as a page elsewhere would (CORS and text/vtt) and counts
+// them, and names a WebVTT file gone from the bucket.
+TEST(Storage, SubtitlesGoUpAndAreChecked) {
+    std::string folder = PlaceVideo("subs-video", 10);
+    std::string video = ReadFileBytes(folder + "\\playlist.m3u8");
+    WriteFileBytes(folder + "\\playlist_video.m3u8", video);
+    torvane::MadeRung rung{"playlist_video.m3u8", 0, 0, "", "", {{1000000, 10}, {1000000, 10}}};
+    torvane::SubtitleLanguage chinese{"zh-Hans", u8"简体中文"};
+    WriteFileBytes(folder + "\\playlist.m3u8",
+                   torvane::WithSubtitles(torvane::MasterPlaylist({rung}), {{chinese, "clip.zh-Hans.m3u8"}}));
+    WriteFileBytes(folder + "\\clip.zh-Hans.m3u8", torvane::SubtitlePlaylist("clip.zh-Hans.vtt", 20000));
+    WriteFileBytes(folder + "\\clip.zh-Hans.vtt", torvane::WebVttFile({{1000, 2000, "a"}}, 126000));
+    Torvane app("app-storage-subs", Ini("s3test", "media/subs", PublicOf("media/subs"), RcloneFolder()));
+    Start(app, folder);
+    EXPECT_EQ(Upload(app), "运行框（完成）") << app.Text(MainPart::运行命令框);
+    EXPECT_EQ(RemoteFiles("s3test:media/subs/subs-video"),
+              (std::vector<std::string>{"clip.zh-Hans.m3u8", "clip.zh-Hans.vtt", "clip000.ts", "clip001.ts",
+                                        "playlist.m3u8", "playlist_video.m3u8"}));
+    HWND window = OpenStorageWindow(app);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(PressAndWait(window, StoragePart::按钮4),
+              "链接可用：播放列表和 2 个切片均可访问，1 种字幕可用；没有播放页（index.html），重新切片即可生成");
+    ASSERT_EQ(Rclone({"deletefile", "s3test:media/subs/subs-video/clip.zh-Hans.vtt"}).exitCode, 0u);
+    std::string status = PressAndWait(window, StoragePart::按钮4);
+    EXPECT_EQ(status.rfind("无法访问：clip.zh-Hans.vtt（HTTP ", 0), 0u) << status;
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(window); }));
+    // Uploaded again without the track: the sync takes its files off the bucket.
+    WriteFileBytes(folder + "\\playlist.m3u8", video);
+    for (const char* name : {"playlist_video.m3u8", "clip.zh-Hans.m3u8", "clip.zh-Hans.vtt"})
+        DeleteFileA((folder + "\\" + name).c_str());
+    EXPECT_EQ(Upload(app), "运行框（完成）") << app.Text(MainPart::运行命令框);
+    EXPECT_EQ(RemoteFiles("s3test:media/subs/subs-video"), Cut(10));
     app.Close();
     EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
 }

@@ -56,11 +56,10 @@ TEST(SubtitleJourney, EveryKindBecomesARendition) {
         Torvane app(ladder ? "app-subtitles-ladder" : "app-subtitles-single", Ini(ladder));
         app.Start();
         std::string box = Cut(app, mp4, out);
-        // The first line of the cut's run, whatever came before it in the box.
-        size_t cut = box.rfind("字幕：简体中文（SRT）、English（SRT）、字幕（SRT）、繁體中文（ASS）、日本語（内嵌）");
-        EXPECT_NE(cut, std::string::npos) << box;
-        if (cut != std::string::npos) EXPECT_EQ(box.substr(cut - 2, 2), "\r\n") << box;
-        EXPECT_NE(box.find("字幕：简体中文（4 条）、English（4 条）、字幕（4 条）、繁體中文（4 条）、日本語（4 条）"),
+        // The run box's first line.
+        size_t cut = box.find("字幕：简体中文（SRT）、English（SRT）、字幕（SRT）、繁體中文（ASS）、日本語（内嵌）\r\n");
+        EXPECT_EQ(cut, 0u) << box;
+        EXPECT_NE(box.find("字幕：简体中文（5 条）、English（5 条）、字幕（5 条）、繁體中文（5 条）、日本語（5 条）"),
                   std::string::npos)
             << box;
         EXPECT_EQ(Count(box.substr(cut == std::string::npos ? 0 : cut), "样式未保留"), 1u) << box;
