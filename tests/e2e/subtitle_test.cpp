@@ -111,3 +111,36 @@ TEST(SubtitleJourney, FilesThatCannotBeUsedAreSaid) {
     app.Close();
     EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
 }
+
+// The batch: the same lesson dropped as a folder is cut in one pass with its subtitles; the row's 切片 cell names them,
+// and the run box's first line says what was found.
+TEST(SubtitleJourney, TheBatchTakesThemToo) {
+    if (!HaveRealFfmpeg()) GTEST_SKIP() << "no Windows ffmpeg in the build's cache";
+    const std::string subs = Paths().fixtures + "\\subs";
+    std::string source = FreshFolder("subtitles-batch"), out = FreshFolder("subtitles-batch-out");
+    CopyFileTo(subs + "\\lesson.mp4", source + "\\第1课.mp4");
+    CopyFileTo(subs + "\\cues.gbk.srt", source + "\\第1课.chs.srt");
+    CopyFileTo(subs + "\\cues.ass", source + "\\第1课.en.ass");
+    Torvane app("app-subtitles-batch", Ini(false));
+    app.Start();
+    app.SetText(MainPart::保存目录, out);
+    app.SetText(MainPart::切片时间, "4");
+    DropFiles(app.pid(), ScreenCenter(app.Part(MainPart::运行命令框)), {source});
+    EXPECT_EQ(app.TakeBox("信息："), std::optional<std::string>("已跳过 2 个不是MP4的文件"));
+    HWND batch = app.WaitWindow(torvane::kBatchWindowClass, nullptr);
+    ASSERT_NE(batch, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return AllLooked(app, 1); }, 60000)) << ReadFileBytes(app.folder() + "\\batch.queue");
+    Click(GetDlgItem(batch, static_cast<int>(BatchPart::开始)));
+    EXPECT_EQ(app.TakeBox("信息：", 300000), std::optional<std::string>("批量完成：成功 1 个，失败 0 个，跳过 0 个"));
+    HWND list = GetDlgItem(batch, static_cast<int>(BatchPart::列表));
+    std::string cell = ListCellText(list, 0, static_cast<int>(torvane::BatchColumn::切片));
+    EXPECT_NE(cell.find(u8"；字幕：简体中文、English、日本語"), std::string::npos) << cell;  // the list speaks UTF-8
+    std::string box = app.Text(MainPart::运行命令框);
+    EXPECT_EQ(box.find("字幕：简体中文（SRT）、English（ASS）、日本語（内嵌）\r\n"), 0u) << box;
+    std::string master = ReadFileBytes(out + "\\第1课\\playlist.m3u8");
+    EXPECT_EQ(Count(master, "#EXT-X-MEDIA:TYPE=SUBTITLES"), 3u) << master;
+    EXPECT_TRUE(PathExists(out + "\\第1课\\playlist_video.m3u8"));
+    EXPECT_FALSE(PathExists(out + "\\第1课\\第1课.s2.srt.tmp"));
+    app.Close();
+    EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+}
