@@ -466,7 +466,8 @@ SubtitleChoice FindSubtitles(const Text& mp4Path, const MediaInfo* media, const 
     TextList names;
     Text folder = mp4Path.substr(0, FileNameStart(mp4Path));
     WIN32_FIND_DATAW data;
-    HANDLE found = FindFirstFileW(WidePath(Join({folder, "*"})).c_str(), &data);
+    // Only beside an MP4 named by its full path: never the working folder's.
+    HANDLE found = folder.empty() ? INVALID_HANDLE_VALUE : FindFirstFileW(WidePath(Join({folder, "*"})).c_str(), &data);
     if (found != INVALID_HANDLE_VALUE) {
         do {
             if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(Utf8(data.cFileName));

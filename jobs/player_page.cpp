@@ -109,6 +109,13 @@ function torvanePlay(box) {
 }
 )JS";
 
+// The subtitles' cues are the browser's own (hls.js's text tracks), drawn at the video's foot: while the player's bar
+// shows they move up above it, as ArtPlayer moves its own.
+constexpr std::string_view kCueStyle =
+    ".art-video-player.art-control-show video::-webkit-media-text-track-container,\n"
+    ".art-video-player.art-hover video::-webkit-media-text-track-container { transform: translateY(-56px); }\n"
+    "video::-webkit-media-text-track-container { transition: transform 0.2s; }\n";
+
 // `preload`: the playlist and what follows it, asked for while the player's files come rather than after them.
 Text PageHead(std::string_view title, const PlayerSource& player, std::string_view style, const TextList& preload = {}) {
     Text early;
@@ -116,7 +123,7 @@ Text PageHead(std::string_view title, const PlayerSource& player, std::string_vi
         early += Join({"<link rel=\"preload\" href=\"", HtmlEscape(file), "\" as=\"fetch\" crossorigin>\n"});
     return Join({"<!doctype html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n",
                  "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>", HtmlEscape(title),
-                 "</title>\n", early, "<style>\n", style, "</style>\n", PlayerTags(player), "</head>\n"});
+                 "</title>\n", early, "<style>\n", style, kCueStyle, "</style>\n", PlayerTags(player), "</head>\n"});
 }
 
 // The folder part of an address or path, with its "/": "" for a bare name.

@@ -448,9 +448,10 @@ TEST(PublishJourney, FromAnMp4ToALinkThatPlays) {
     EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
 }
 
-// A video named with an emoji, cut into a folder named with one, in a clone whose own path holds one: the pushed
-// tree holds the names as they are, the link encodes them as a browser asks for them, and 检查链接 finds every
-// segment through it; check_PublishJourney.sh plays it.
+// A video named with an emoji, with its subtitles beside it, cut into a folder named with one, in a clone whose own
+// path holds one: the pushed tree holds the names as they are (the subtitle track's files too), the link encodes
+// them as a browser asks for them, and 检查链接 finds every segment and the track through it;
+// check_PublishJourney.sh plays it.
 TEST(PublishJourney, NamesTheCodePageCannotHold) {
     if (Paths().realFfmpegFolder.empty() || !PathExists(Paths().realFfmpegFolder + "\\ffmpeg.exe"))
         GTEST_SKIP() << "no Windows ffmpeg in the build's cache";
@@ -463,6 +464,9 @@ TEST(PublishJourney, NamesTheCodePageCannotHold) {
     const std::wstring video = L"\u65C5\u884C\U0001F389 vlog";  // 旅行🎉 vlog
     std::wstring mp4 = wide(FreshFolder("publish-names-video")) + L"\\" + video + L".mp4";
     ASSERT_TRUE(CopyFileW(wide(Paths().fixtures + "\\clip.mp4").c_str(), mp4.c_str(), FALSE));
+    // Its subtitles beside it: the track's files and the video's own playlist are published with it.
+    std::wstring srt = mp4.substr(0, mp4.size() - 4) + L".zh.srt";
+    ASSERT_TRUE(CopyFileW(wide(Paths().fixtures + "\\subs\\cues.srt").c_str(), srt.c_str(), FALSE));
     std::string base = CdnBase();
 
     Torvane app("app-publish-names", "[PEIZHI]\r\nCDN地址=" + base + "\r\n");
@@ -493,6 +497,9 @@ TEST(PublishJourney, NamesTheCodePageCannotHold) {
     EXPECT_NE(std::find(changes.begin(), changes.end(), "A\t" + folder + "playlist.m3u8"), changes.end());
     EXPECT_NE(std::find(changes.begin(), changes.end(), "A\t" + folder + ToUtf8(video) + "000.ts"), changes.end());
     for (const std::string& c : changes) EXPECT_EQ(c.rfind("A\t" + folder, 0), 0u) << c;
+    for (const std::string& file : {std::string("playlist_video.m3u8"), ToUtf8(video) + ".zh-Hans.m3u8",
+                                    ToUtf8(video) + ".zh-Hans.vtt"})
+        EXPECT_NE(std::find(changes.begin(), changes.end(), "A\t" + folder + file), changes.end()) << file;
 
     const std::string url = base + "/gh/alice/names@" + commit + "/%E8%A7%86%E9%A2%91%F0%9F%8E%AC/playlist.m3u8";
     EXPECT_EQ(ClipboardText(), url);
@@ -500,7 +507,8 @@ TEST(PublishJourney, NamesTheCodePageCannotHold) {
     Click(GetDlgItem(link, static_cast<int>(LinkPart::按钮2)));
     HWND status = GetDlgItem(link, static_cast<int>(LinkPart::透明标签4));
     EXPECT_TRUE(WaitFor([&] {
-        return WindowText(status) == "链接可用：播放列表和 " + std::to_string(changes.size() - 5) + " 个切片均可访问，播放页可用";
+        return WindowText(status) ==
+               "链接可用：播放列表和 " + std::to_string(changes.size() - 8) + " 个切片均可访问，1 种字幕可用，播放页可用";
     }, 60000)) << WindowText(status);
     WriteFileBytes(Paths().root + "\\publish-link-names.txt", url);
     PostMessageA(link, WM_CLOSE, 0, 0);

@@ -144,3 +144,36 @@ TEST(SubtitleJourney, TheBatchTakesThemToo) {
     app.Close();
     EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
 }
+
+// A lesson whose name holds an emoji (as downloads have): its SRT beside it is found, the MP4's own stream comes out
+// of the same run with the name whole on ffmpeg's command line, and the renditions carry the name.
+TEST(SubtitleJourney, ANameWithAnEmoji) {
+    if (!HaveRealFfmpeg()) GTEST_SKIP() << "no Windows ffmpeg in the build's cache";
+    const std::wstring name = L"\u65C5\u884C\U0001F389 vlog";  // 旅行🎉 vlog
+    std::string fixtures = Paths().fixtures + "\\subs", outFolder = FreshFolder("subtitles-emoji-out");
+    auto wide = [](const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); };
+    std::wstring folder = wide(FreshFolder("subtitles-emoji")), out = wide(outFolder);
+    std::wstring mp4 = folder + L"\\" + name + L".mp4";
+    auto copy = [&](const std::string& from, const std::wstring& to) {
+        return CopyFileW(wide(from).c_str(), to.c_str(), FALSE) != 0;  // the fixtures' path is ASCII
+    };
+    ASSERT_TRUE(copy(fixtures + "\\lesson.mp4", mp4));
+    ASSERT_TRUE(copy(fixtures + "\\cues.srt", folder + L"\\" + name + L".zh.srt"));
+    Torvane app("app-subtitles-emoji", Ini(false));
+    app.Start();
+    ASSERT_TRUE(app.OpenMp4(mp4));
+    app.PressForRun(MainPart::生成TS);
+    ASSERT_EQ(app.WaitRunEnded(180000), "运行框（完成）") << app.Text(MainPart::运行命令框);
+    SetWindowTextRemote(app.Part(MainPart::保存目录), out);
+    app.SetText(MainPart::切片时间, "4");
+    app.PressForRun(MainPart::生成切片);
+    ASSERT_EQ(app.WaitRunEnded(300000), "运行框（完成）") << app.Text(MainPart::运行命令框);
+    std::wstring box = WindowTextW(app.Part(MainPart::运行命令框));
+    EXPECT_EQ(box.find(L"\u5B57\u5E55\uFF1A\u7B80\u4F53\u4E2D\u6587\uFF08SRT\uFF09"), 0u) << ToUtf8(box);  // 字幕：简体中文（SRT）
+    for (const wchar_t* file : {L".zh-Hans.vtt", L".zh-Hans.m3u8", L".ja.vtt", L".ja.m3u8"})
+        EXPECT_NE(GetFileAttributesW((out + L"\\" + name + file).c_str()), INVALID_FILE_ATTRIBUTES) << ToUtf8(file);
+    std::string master = ReadFileBytes(outFolder + "\\playlist.m3u8");
+    EXPECT_NE(master.find("URI=\"" + ToUtf8(name) + ".zh-Hans.m3u8\""), std::string::npos) << master;
+    app.Close();
+    EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+}
