@@ -25,6 +25,9 @@
 //   P13 <ratio>      that clip's cut by "2.切片" with 多码率输出 as Torvane runs it, with the poster and seek previews
 //                    in the same run / the same command without them, both run plainly (P13copy: without 多码率输出,
 //                    where the copy decodes nothing else and the previews take the keyframes alone)
+//   P14 <ratio>      that clip with a text subtitle stream (mov_text) cut by "2.切片" without 多码率输出 as Torvane runs
+//                    it, the stream written out of the MP4 read as a second input of the same run / the same command
+//                    without that input and output; both run plainly
 //   P11 (prepares)   the same clip cut once with 多码率输出 and once without into C:\tt\bench-p11-ladder and
 //                    C:\tt\bench-p11-single, which tools/bench.sh plays in a browser on a slow and a fast link
 //   P10 <ms> <s>     a folder of 500 MP4s dropped: the p99 of the window's answer to WM_NULL probes while they are
@@ -32,7 +35,8 @@
 // A ratio's runs are pairs taken one after the other, so that both sides of a pair see the same machine.
 // Usage: torvane_bench <bare window program> <real ffmpeg folder> <fixtures folder> [figure ...]: with figures
 // named (P1, P7, P8, P9, P10), only those groups run (P1 stands for P1 to P4, P7 for P7 and its HDR lines). The
-// fixtures folder holds bench-hevc-60s.mp4, bench-hlg-60s.mp4, bench-copy.mp4, bench-phone-60s.mp4 and clip.mp4.
+// fixtures folder holds bench-hevc-60s.mp4, bench-hlg-60s.mp4, bench-copy.mp4, bench-phone-60s.mp4,
+// bench-phone-subs-60s.mp4 and clip.mp4.
 #include <windows.h>
 
 #include <algorithm>
@@ -544,6 +548,28 @@ int main(int argc, char** argv) {
             PrintFigure(ladder ? "P13" : "P13copy", ratio, 2);
             std::printf("%s with %.2fs without %.2fs\n", ladder ? "P13detail" : "P13copydetail", Median(with),
                         Median(without));
+        }
+    }
+
+    if (Wanted(argc, argv, "P14")) {
+        std::vector<double> ratio, with, without;
+        std::string out = FreshFolder("bench-subtitles-out"), command;
+        CutThroughTorvane(ffmpeg, fixtures + "\\bench-phone-subs-60s.mp4", out, false, command);
+        size_t second = command.rfind(" -i ");
+        if (second == std::string::npos || command.find(" -c:s srt ", second) == std::string::npos) {
+            std::printf("P14 failed: the cut's command reads no subtitles: %s\n", command.c_str());
+        } else {
+            std::string bare = command.substr(0, second);
+            for (int i = 0; i < kRuns; ++i) {
+                ForgetPictures(out);
+                DeleteFileA((out + "\\phone.s2.srt.tmp").c_str());
+                with.push_back(PlainRun(ffmpeg, command));
+                ForgetPictures(out);
+                without.push_back(PlainRun(ffmpeg, bare));
+                ratio.push_back(with.back() / without.back());
+            }
+            PrintFigure("P14", ratio, 2);
+            std::printf("P14detail with %.2fs without %.2fs\n", Median(with), Median(without));
         }
     }
 

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Builds what the benchmarks need and prints their figures, one a line, each starting with its name.
-# tools/bench.sh P7 (or P1, P8, P9, P10, several of them) prints those figures alone.
+# tools/bench.sh P7 (or P1, P8, P9, P10, P14, several of them) prints those figures alone.
 set -euo pipefail
 . "$(dirname "$0")/setup.sh"
 ensure_packages
@@ -44,6 +44,13 @@ if [ ! -f "$phone" ]; then
     -f lavfi -i sine=frequency=440:duration=60 -c:v libx264 -preset veryfast -b:v 8M -maxrate 9M -bufsize 16M \
     -g 60 -keyint_min 30 -pix_fmt yuv420p -c:a aac -b:a 128k -shortest "$phone.part.mp4"
   mv "$phone.part.mp4" "$phone"
+fi
+# P14's: that minute with a text subtitle stream, as an editor writes one.
+subs=$win/fixtures/bench-phone-subs-60s.mp4
+if [ ! -f "$subs" ]; then
+  ffmpeg -v error -y -i "$phone" -i "$win/fixtures/subs/cues.srt" -map 0 -map 1 -c:v copy -c:a copy -c:s mov_text \
+    -metadata:s:s:0 language=chi "$subs.part.mp4"
+  mv "$subs.part.mp4" "$subs"
 fi
 # P10's: a second of a small video, copied 500 times.
 [ -f "$win/fixtures/tiny.mp4" ] || ffmpeg -v error -y -f lavfi -i testsrc=size=64x64:rate=10:duration=1 \
