@@ -244,3 +244,29 @@ TEST(Subtitles, MasterDeclaresTheSubtitles) {
     EXPECT_EQ(WithSubtitles(master, {}), master);
     EXPECT_TRUE(SubtitleRenditions(master).empty());
 }
+
+// RFC 8216's rules for a track's playlist, whatever the video's length: VOD, one segment, its EXTINF rounded to the
+// nearest second never over EXT-X-TARGETDURATION, ended by EXT-X-ENDLIST.
+TEST(Subtitles, TrackPlaylistRules) {
+    for (long long ms : {1LL, 499LL, 500LL, 999LL, 1000LL, 1001LL, 12080LL, 3599999LL, 36000001LL}) {
+        SCOPED_TRACE(ms);
+        Text list = SubtitlePlaylist("v.zh-Hans.vtt", ms);
+        std::vector<std::string_view> lines = SplitLines(list);
+        ASSERT_GE(lines.size(), 8u);
+        EXPECT_EQ(lines[0], "#EXTM3U");
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "#EXT-X-PLAYLIST-TYPE:VOD"), lines.end());
+        EXPECT_EQ(lines[lines.size() - (lines.back().empty() ? 2 : 1)], "#EXT-X-ENDLIST");
+        long long target = -1;
+        double extinf = -1;
+        int segments = 0;
+        for (std::string_view line : lines) {
+            if (StartsWith(line, "#EXT-X-TARGETDURATION:")) target = std::atoll(Text(line.substr(22)).c_str());
+            if (StartsWith(line, "#EXTINF:")) extinf = std::atof(Text(line.substr(8)).c_str());
+            if (!line.empty() && line[0] != '#') ++segments;
+        }
+        EXPECT_EQ(segments, 1);
+        EXPECT_NEAR(extinf, ms / 1000.0, 0.0005);
+        EXPECT_LE(static_cast<long long>(extinf + 0.5), target);
+        EXPECT_GE(target, 1);
+    }
+}
