@@ -326,9 +326,9 @@ Text WriteSubtitles(const JobOutputs& outputs, JobVerdict& verdict) {
     // The playlist's segments run a frame or two past the MP4's own end; the cues stop where the video does.
     long long listedMs = PlaylistHundredths(ReadPlaylist(ReadSmallFile(topPlaylist))) * 10;
     long long durationMs = outputs.mp4Duration ? std::min(listedMs, *outputs.mp4Duration * 10) : listedMs;
-    std::optional<long long> firstPts = FirstVideoPts(FileStart(FirstSegmentPath(topPlaylist), kCodecReadLimit));
+    Text firstSegment = FileStart(FirstSegmentPath(topPlaylist), kCodecReadLimit);
+    std::optional<long long> firstPts = FirstVideoPts(firstSegment);
     if (!firstPts) {
-        RemoveExtractedSubtitles(outputs);
         note(OwnUtf8("切片中没有视频画面的时间，未生成字幕"));
         return videoPlaylist;
     }
@@ -360,7 +360,6 @@ Text WriteSubtitles(const JobOutputs& outputs, JobVerdict& verdict) {
         renditions.push_back({source.language, listName});
         made.push_back(Join({source.language.name, u8"（", std::to_string(cues.size()), u8" 条）"}));
     }
-    RemoveExtractedSubtitles(outputs);
     if (renditions.empty()) return videoPlaylist;
     Text master;
     if (outputs.rungs.empty()) {
@@ -373,7 +372,7 @@ Text WriteSubtitles(const JobOutputs& outputs, JobVerdict& verdict) {
             FileSize(SegmentPath(outputs.folder, entry.uri), size);
             rung.segments.push_back({size, entry.seconds});
         }
-        rung.codecs = SegmentCodecs(FileStart(FirstSegmentPath(outputs.playlistPath), kCodecReadLimit));
+        rung.codecs = SegmentCodecs(firstSegment);  // without rungs the top playlist is this one
         if (!WriteWholeFile(moved, AsVodPlaylist(playlist))) {
             note(Join({OwnUtf8("无法写入 "), moved, OwnUtf8("，未生成字幕")}));
             return videoPlaylist;
@@ -572,8 +571,8 @@ JobVerdict JudgeJob(const Job& job, const RunOutcome& outcome, const RunTimes& t
     }
     if (outputs.kind == JobOutputs::Kind::Segments && verdict.phase == RunPhase::Done)
         WriteViewerFiles(outputs, WriteSubtitles(outputs, verdict), verdict);
-    else if (outputs.kind == JobOutputs::Kind::Segments)
-        RemoveExtractedSubtitles(outputs);
+    // The SRT the run wrote of the MP4's streams has been read, or is of a run that did not end well.
+    if (outputs.kind == JobOutputs::Kind::Segments) RemoveExtractedSubtitles(outputs);
     bool ffmpegJob = outputs.kind == JobOutputs::Kind::Ts || outputs.kind == JobOutputs::Kind::Segments;
     // A failure the checks have named already (a file cut short, a segment missing) needs no second line unless the
     // system underneath caused it: a full disk shows first as a rung's playlist missing, and the user must hear the

@@ -326,6 +326,34 @@ void Check(std::shared_ptr<LinkCheck::State> state, Text url, CheckNeeds needs) 
         ok = true;
         return r;
     };
+    // What the page and the player fetch come with the types viewers' browsers need (for storage the user set up).
+    auto typed = [&](const Response& r, const Text& name) {
+        Text want = ViewerFileType(name);
+        Text got = MediaType(r.contentType);
+        if (!needs.players || want.empty() || got == want || (want == "text/javascript" && got == "application/javascript"))
+            return true;
+        result.kind = CheckResult::Kind::WrongType;
+        result.name = name;
+        result.type = r.contentType;
+        return false;
+    };
+    // A file the player fetches itself (thumbs.vtt, a subtitle track's WebVTT), asked for as a page on another site
+    // does: it answers, allows that origin and comes with its type. False with the result said otherwise, or when
+    // the check was cancelled (r.answer then says so).
+    auto askAsPlayer = [&](const Text& fileUrl, const Text& name, bool read, Response& r) {
+        r = Ask(*state, session.get(), fileUrl, L"GET", needs.players ? CrossOriginGet().c_str() : nullptr, read);
+        if (r.answer == Answer::Cancelled) return false;
+        if (r.answer != Answer::Ok) {
+            failed(r, name, fileUrl);
+            return false;
+        }
+        if (needs.players && !AllowsOrigin(r)) {
+            result.kind = CheckResult::Kind::NoCors;
+            result.name = name;
+            return false;
+        }
+        return typed(r, name);
+    };
     auto finish = [&] {
         result.name = CleanName(result.name);
         result.host = CleanName(result.host);
@@ -416,25 +444,10 @@ void Check(std::shared_ptr<LinkCheck::State> state, Text url, CheckNeeds needs) 
         if (!readable(media, sub.uri, true)) return finish();
         for (size_t i : SampleIndices(media.entries.size(), kSheetsChecked)) {
             const Text& vttName = media.entries[i].uri;
-            Text vttUrl = ResolveUri(subUrl, vttName);
-            Response vtt = Ask(*state, session.get(), vttUrl, L"GET",
-                               needs.players ? CrossOriginGet().c_str() : nullptr, false);
-            if (vtt.answer == Answer::Cancelled) return;
-            if (vtt.answer != Answer::Ok) {
-                failed(vtt, vttName, vttUrl);
-                return finish();
-            }
-            if (needs.players && !AllowsOrigin(vtt)) {
-                result.kind = CheckResult::Kind::NoCors;
-                result.name = vttName;
-                return finish();
-            }
-            Text got = MediaType(vtt.contentType);
-            if (needs.players && got != "text/vtt") {
-                result.kind = CheckResult::Kind::WrongType;
-                result.name = vttName;
-                result.type = vtt.contentType;
-                return finish();
+            Response vtt;
+            if (!askAsPlayer(ResolveUri(subUrl, vttName), vttName, false, vtt)) {
+                if (vtt.answer != Answer::Cancelled) finish();
+                return;
             }
         }
         ++result.subtitles;
@@ -453,16 +466,6 @@ void Check(std::shared_ptr<LinkCheck::State> state, Text url, CheckNeeds needs) 
         failed(page, kPageFile, pageUrl);
         return finish();
     }
-    auto typed = [&](const Response& r, const Text& name) {
-        Text want = ViewerFileType(name);
-        Text got = MediaType(r.contentType);
-        if (!needs.players || want.empty() || got == want || (want == "text/javascript" && got == "application/javascript"))
-            return true;
-        result.kind = CheckResult::Kind::WrongType;
-        result.name = name;
-        result.type = r.contentType;
-        return false;
-    };
     if (!typed(page, kPageFile)) return finish();
     PageFiles files = FilesOfPage(page.body);
     page.body.clear();
@@ -471,19 +474,11 @@ void Check(std::shared_ptr<LinkCheck::State> state, Text url, CheckNeeds needs) 
     if (!files.thumbs.empty()) {
         // The player fetches thumbs.vtt itself: as a page on another site does, when the page is embedded there.
         Text vttUrl = ResolveUri(pageUrl, files.thumbs);
-        Response vtt = Ask(*state, session.get(), vttUrl, L"GET", needs.players ? CrossOriginGet().c_str() : nullptr,
-                           true);
-        if (vtt.answer == Answer::Cancelled) return;
-        if (vtt.answer != Answer::Ok) {
-            failed(vtt, files.thumbs, vttUrl);
-            return finish();
+        Response vtt;
+        if (!askAsPlayer(vttUrl, files.thumbs, true, vtt)) {
+            if (vtt.answer != Answer::Cancelled) finish();
+            return;
         }
-        if (needs.players && !AllowsOrigin(vtt)) {
-            result.kind = CheckResult::Kind::NoCors;
-            result.name = files.thumbs;
-            return finish();
-        }
-        if (!typed(vtt, files.thumbs)) return finish();
         for (const Text& sheet : SheetsOfVtt(vtt.body, kSheetsChecked)) wanted.push_back({ResolveUri(vttUrl, sheet), sheet});
     }
     for (const Text& player : files.players)

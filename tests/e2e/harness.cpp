@@ -987,4 +987,14 @@ bool AllLooked(const Torvane& app, size_t rows) {
     return true;
 }
 
+std::string SegmentInto(Torvane& app, const std::string& out) {
+    app.SetText(MainPart::保存目录, out);
+    app.SetText(MainPart::切片时间, "4");
+    SetClipboardText("");
+    app.PressForRun(MainPart::生成切片);
+    EXPECT_EQ(app.WaitRunEnded(300000), "运行框（完成）") << app.Text(MainPart::运行命令框);
+    for (const std::string& notice : app.TakeNotices(500)) ADD_FAILURE() << "after 2.切片: " << notice;
+    return app.Text(MainPart::运行命令框);
+}
+
 }  // namespace e2e

@@ -264,6 +264,9 @@ bool ChoosePopupItem(int n);
 // The file-name box of a file dialog (Open or Save); null when it is not found.
 HWND FileNameBox(HWND dialog);
 
+// "2.切片" into `out` with 切片时间 4, the run expected to end well with no notice; the run box's text once it has.
+std::string SegmentInto(Torvane& app, const std::string& out);
+
 // A cell of a list view (report view) in another process, in UTF-8.
 std::string ListCellText(HWND list, int row, int column);
 

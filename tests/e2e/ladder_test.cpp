@@ -31,17 +31,6 @@ void MakeTs(Torvane& app, const std::string& kind, bool converts) {
     for (const std::string& notice : app.TakeNotices(500)) ADD_FAILURE() << "after 1.TS: " << notice;
 }
 
-// "2.切片" into `out`, with 切片时间 4; the run box's text once it has ended well.
-std::string Segment(Torvane& app, const std::string& out) {
-    app.SetText(MainPart::保存目录, out);
-    app.SetText(MainPart::切片时间, "4");
-    SetClipboardText("");
-    app.PressForRun(MainPart::生成切片);
-    EXPECT_EQ(app.WaitRunEnded(300000), "运行框（完成）") << app.Text(MainPart::运行命令框);
-    for (const std::string& notice : app.TakeNotices(500)) ADD_FAILURE() << "after 2.切片: " << notice;
-    return app.Text(MainPart::运行命令框);
-}
-
 // "多码率输出", the sixth item of the right-click menu, chosen; its command is posted to the window once the menu has
 // closed, and is handled before anything the test does next.
 void ToggleLadder(Torvane& app) {
@@ -89,7 +78,7 @@ TEST(LadderJourney, EachKindGetsItsLadderAndAMaster) {
         SCOPED_TRACE(c.kind);
         MakeTs(app, c.kind, c.converts);
         std::string out = FreshFolder(std::string("ladder-out-") + c.kind);
-        std::string box = Segment(app, out);
+        std::string box = SegmentInto(app, out);
         EXPECT_EQ(Lines(box)[0].rfind(c.ladder, 0), 0u) << box;
         EXPECT_NE(box.find("\r\n各路码率："), std::string::npos) << box;
         // One run of ffmpeg for them all, copied as every command is.
@@ -116,7 +105,7 @@ TEST(LadderJourney, TheMenuItemTurnsItOffAndTheOldRungsAreCleared) {
     app.Start();
     MakeTs(app, "clip", false);
     std::string out = FreshFolder("ladder-menu-out");
-    Segment(app, out);
+    SegmentInto(app, out);
     ASSERT_TRUE(PathExists(out + "\\240p\\clip000.ts"));
     size_t rungFiles = 0;
     for (int i = 0; PathExists(out + "\\240p\\clip" + std::string(i < 10 ? "00" : "0") + std::to_string(i) + ".ts"); ++i)

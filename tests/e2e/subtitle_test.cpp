@@ -21,13 +21,7 @@ std::string Cut(Torvane& app, const std::string& mp4, const std::string& out) {
     EXPECT_TRUE(app.OpenMp4(mp4));
     app.PressForRun(MainPart::生成TS);
     EXPECT_EQ(app.WaitRunEnded(180000), "运行框（完成）") << app.Text(MainPart::运行命令框);
-    app.SetText(MainPart::保存目录, out);
-    app.SetText(MainPart::切片时间, "4");
-    SetClipboardText("");
-    app.PressForRun(MainPart::生成切片);
-    EXPECT_EQ(app.WaitRunEnded(300000), "运行框（完成）") << app.Text(MainPart::运行命令框);
-    for (const std::string& notice : app.TakeNotices(500)) ADD_FAILURE() << "after 2.切片: " << notice;
-    return app.Text(MainPart::运行命令框);
+    return SegmentInto(app, out);
 }
 
 size_t Count(const std::string& text, const std::string& part) {
