@@ -24,6 +24,6 @@ enum class BatchPart : int {
 };
 
 // The list's columns, in order.
-enum class BatchColumn : int { 视频, 输入, 时长, 状态, 切片, 输出, 链接 };
+enum class BatchColumn : int { 视频, 输入, 时长, 状态, 切片, 字幕, 输出, 链接 };
 
 }  // namespace torvane

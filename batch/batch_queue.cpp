@@ -390,8 +390,11 @@ Text SegmentsCell(const BatchRow& row) {
     if (row.state != RowState::Done) return "";
     // The size advice of "2.切片", in the row: an unattended batch shows no notice per video.
     Text over = row.largest > kCdnFileLimit ? Text(u8"（超过 20 MB，jsDelivr 不分发，请缩短切片间隔或转码）") : Text();
-    Text subtitles = row.subtitles.empty() ? Text() : Join({u8"；字幕：", row.subtitles});
-    return Join({std::to_string(row.segments), u8" 个，最大 ", MegaBytes(row.largest), " MB", over, subtitles});
+    return Join({std::to_string(row.segments), u8" 个，最大 ", MegaBytes(row.largest), " MB", over});
+}
+
+Text SubtitlesCell(const BatchRow& row) {
+    return row.state == RowState::Done ? row.subtitles : Text();
 }
 
 Text OutputCell(const BatchRow& row, bool mixed) {

@@ -124,13 +124,15 @@ Text WriteQueueFile(const BatchQueue& queue);
 // not read): the caller keeps it aside and starts an empty queue. An empty text is an empty queue.
 std::optional<BatchQueue> ReadQueueFile(std::string_view text);
 
-// The cells of a row: 输入, 时长, 状态 (with the running one's percent), 切片.
+// The cells of a row: 输入, 时长, 状态 (with the running one's percent), 切片, 字幕.
 Text InputCell(InputKind kind);
 Text DurationCell(std::optional<long long> hundredths);
 // With `publishing` (the batch publishes what it cuts), a done row not published is "完成（未发布）"; one that
 // has a reason says it in a few words after a colon, whether or not the batch publishes.
 Text StateCell(const BatchRow& row, std::optional<int> percent, bool publishing = false);
 Text SegmentsCell(const BatchRow& row);
+// 字幕: a done row's subtitle tracks by name ("简体中文、English"); empty for the rest.
+Text SubtitlesCell(const BatchRow& row);
 // 输出: the row's folder, and with `mixed` (rows cut with different settings) its playlist and interval.
 Text OutputCell(const BatchRow& row, bool mixed);
 // A reason in a few words, for the 状态 column: git's advice is "<what happened>，请<what to do>：<how>", and

@@ -61,7 +61,7 @@ struct ColumnRow {
     int width;  // at 96 DPI
 };
 constexpr ColumnRow kColumns[] = {{"视频", 180}, {"输入", 70}, {"时长", 60}, {"状态", 130},
-                                  {"切片", 110}, {"输出", 180}, {"链接", 260}};
+                                  {"切片", 110}, {"字幕", 150}, {"输出", 180}, {"链接", 260}};
 
 HWND g_batchWindow = nullptr;
 
@@ -219,6 +219,7 @@ void BatchWindow::ShowRow(const BatchRow& row) {
                     DurationCell(row.duration),
                     StateCell(row, percent, publish_ || upload_),
                     SegmentsCell(row),
+                    SubtitlesCell(row),
                     OutputCell(row, mixed_),
                     row.link};
     // Only the cells that changed: each write repaints its row, and the running row is shown again twice a second.

@@ -489,7 +489,7 @@ TEST(Storage, ABatchUploadsEachVideoAsItIsDone) {
             if (c.uploaded) {
                 EXPECT_EQ(row.link, PublicOf("media/course/" + encoded + "/" + name + "/playlist.m3u8"));
                 EXPECT_EQ(RemoteFiles("s3test:media/course/" + season + "/" + name), LocalFiles(out + "\\" + name));
-                EXPECT_EQ(ListCellText(list, static_cast<int>(i), 6), row.link);
+                EXPECT_EQ(ListCellText(list, static_cast<int>(i), static_cast<int>(torvane::BatchColumn::链接)), row.link);
             } else {
                 EXPECT_EQ(row.reason, u8"存储拒绝了访问：该远端的访问密钥无效或没有写入权限，请用 rclone config 检查");
                 EXPECT_EQ(torvane::StateCell(row, std::nullopt, true), u8"完成（未发布）：请用 rclone config 检查");

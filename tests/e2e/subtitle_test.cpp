@@ -106,7 +106,7 @@ TEST(SubtitleJourney, FilesThatCannotBeUsedAreSaid) {
     EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
 }
 
-// The batch: the same lesson dropped as a folder is cut in one pass with its subtitles; the row's 切片 cell names them,
+// The batch: the same lesson dropped as a folder is cut in one pass with its subtitles; the row's 字幕 cell names them,
 // and the run box's first line says what was found.
 TEST(SubtitleJourney, TheBatchTakesThemToo) {
     if (!HaveRealFfmpeg()) GTEST_SKIP() << "no Windows ffmpeg in the build's cache";
@@ -127,8 +127,8 @@ TEST(SubtitleJourney, TheBatchTakesThemToo) {
     Click(GetDlgItem(batch, static_cast<int>(BatchPart::开始)));
     EXPECT_EQ(app.TakeBox("信息：", 300000), std::optional<std::string>("批量完成：成功 1 个，失败 0 个，跳过 0 个"));
     HWND list = GetDlgItem(batch, static_cast<int>(BatchPart::列表));
-    std::string cell = ListCellText(list, 0, static_cast<int>(torvane::BatchColumn::切片));
-    EXPECT_NE(cell.find(u8"；字幕：简体中文、English、日本語"), std::string::npos) << cell;  // the list speaks UTF-8
+    // The list speaks UTF-8.
+    EXPECT_EQ(ListCellText(list, 0, static_cast<int>(torvane::BatchColumn::字幕)), u8"简体中文、English、日本語");
     std::string box = app.Text(MainPart::运行命令框);
     EXPECT_EQ(box.find("字幕：简体中文（SRT）、English（ASS）、日本語（内嵌）\r\n"), 0u) << box;
     std::string master = ReadFileBytes(out + "\\第1课\\playlist.m3u8");

@@ -269,7 +269,10 @@ TEST(BatchCells, WhatTheListShows) {
     EXPECT_EQ(SegmentsCell(big), u8"12 个，最大 30.0 MB（超过 20 MB，jsDelivr 不分发，请缩短切片间隔或转码）");
     BatchRow subtitled = row;
     subtitled.subtitles = u8"简体中文、English";
-    EXPECT_EQ(SegmentsCell(subtitled), u8"12 个，最大 1.5 MB；字幕：简体中文、English");
+    EXPECT_EQ(SegmentsCell(subtitled), u8"12 个，最大 1.5 MB");
+    EXPECT_EQ(SubtitlesCell(subtitled), u8"简体中文、English");
+    subtitled.state = RowState::Running;
+    EXPECT_EQ(SubtitlesCell(subtitled), "");
     EXPECT_EQ(StateCell(row, std::nullopt, true), u8"完成（未发布）");
     row.published = true;
     EXPECT_EQ(StateCell(row, std::nullopt, true), u8"完成");
