@@ -61,7 +61,7 @@ struct ColumnRow {
     int width;  // at 96 DPI
 };
 constexpr ColumnRow kColumns[] = {{"视频", 180}, {"输入", 70}, {"时长", 60}, {"状态", 130},
-                                  {"切片", 110}, {"字幕", 150}, {"输出", 180}, {"链接", 260}};
+                                  {"切片", 110}, {"字幕", 180}, {"输出", 180}, {"链接", 260}};
 
 HWND g_batchWindow = nullptr;
 
