@@ -575,11 +575,8 @@ int main(int argc, char** argv) {
 
     if (Wanted(argc, argv, "P11")) {
         std::string command;
-        std::string ladder = Paths().root + "\\bench-p11-ladder", single = Paths().root + "\\bench-p11-single";
-        RemoveFolder(ladder);
-        RemoveFolder(single);
-        CreateDirectoryA(ladder.c_str(), nullptr);
-        CreateDirectoryA(single.c_str(), nullptr);
+        // Made with the scratch folder itself, which a fresh prefix does not have yet when P11 runs alone.
+        std::string ladder = FreshFolder("bench-p11-ladder"), single = FreshFolder("bench-p11-single");
         CutThroughTorvane(ffmpeg, fixtures + "\\bench-phone-60s.mp4", ladder, true, command);
         CutThroughTorvane(ffmpeg, fixtures + "\\bench-phone-60s.mp4", single, false, command);
         std::printf("P11prepared\n");
